@@ -1,0 +1,37 @@
+#pragma once
+// The one way content (scenes, templates, clips, sounds, fonts) is read. On desktop it is a folder;
+// a phone build reads the same relative paths from the app package.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class AssetSource {
+public:
+    virtual ~AssetSource() = default;
+    // Paths are relative, '/'-separated, and may not climb out of the content root.
+    virtual std::optional<std::string> ReadText(std::string_view path) const = 0;
+    virtual bool Exists(std::string_view path) const = 0;
+    // A description for messages ("content/scenes/Main.json").
+    virtual std::string Describe(std::string_view path) const { return std::string(path); }
+};
+
+class FolderAssetSource : public AssetSource {
+public:
+    explicit FolderAssetSource(std::filesystem::path root) : root_(std::move(root)) {}
+    std::optional<std::string> ReadText(std::string_view path) const override;
+    bool Exists(std::string_view path) const override;
+    std::string Describe(std::string_view path) const override;
+    const std::filesystem::path& root() const { return root_; }
+
+    // Turns a content path into a file path, or nothing when it is absolute or climbs out.
+    std::optional<std::filesystem::path> Resolve(std::string_view path) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+} // namespace engine

@@ -1,0 +1,46 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+
+namespace engine {
+
+float Input::GetAxis(std::string_view name) const {
+    std::string key(name);
+    float value = 0;
+    if (auto it = axes_.find(key); it != axes_.end()) value = it->second;
+    if (auto it = frameDeltas_.find(key); it != frameDeltas_.end()) value += it->second;
+    return value;
+}
+
+void Input::SetAxis(std::string_view name, float value) { axes_[std::string(name)] = value; }
+
+void Input::AddAxisDelta(std::string_view name, float delta) { pendingDeltas_[std::string(name)] += delta; }
+
+void Input::SetKeyHeld(KeyCode key, bool held) {
+    if (held) wanted_.insert(static_cast<int>(key));
+    else wanted_.erase(static_cast<int>(key));
+}
+
+void Input::TapKey(KeyCode key) { taps_.insert(static_cast<int>(key)); }
+
+void Input::BeginFrame() {
+    pressed_.clear();
+    released_.clear();
+    for (int k : wanted_)
+        if (!held_.contains(k)) pressed_.insert(k);
+    for (int k : held_)
+        if (!wanted_.contains(k)) released_.insert(k);
+    held_ = wanted_;
+    // A tap is pressed this frame and released the next.
+    for (int k : taps_) {
+        if (!held_.contains(k)) {
+            pressed_.insert(k);
+            held_.insert(k);
+        }
+    }
+    taps_.clear();
+    frameDeltas_ = std::move(pendingDeltas_);
+    pendingDeltas_.clear();
+}
+
+} // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+// What game code reads: named axes and key states by key code. Feeders (keyboard and mouse,
+// touch controls, the scenario console) write the wanted state; the frame's first phase turns
+// it into this frame's held / pressed / released states, so every reader sees the same frame.
+
+#include "engine/input/KeyCode.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace engine {
+
+enum class CursorLockMode { None, Locked, Confined };
+
+class Input {
+public:
+    // ---- reading (game code) ----
+    float GetAxis(std::string_view name) const;
+    bool GetKey(KeyCode key) const { return held_.contains(static_cast<int>(key)); }
+    bool GetKeyDown(KeyCode key) const { return pressed_.contains(static_cast<int>(key)); }
+    bool GetKeyUp(KeyCode key) const { return released_.contains(static_cast<int>(key)); }
+    CursorLockMode cursorLockMode() const { return cursorLock_; }
+    void SetCursorLockMode(CursorLockMode mode) { cursorLock_ = mode; }
+
+    // ---- feeding (drivers, controls, scripts) ----
+    // Axis values stay until changed; per-frame deltas ("Mouse X") are fed again each frame.
+    void SetAxis(std::string_view name, float value);
+    // Accumulates a per-frame delta that is cleared after the frame reads it.
+    void AddAxisDelta(std::string_view name, float delta);
+    void SetKeyHeld(KeyCode key, bool held);
+    // A press and release between two frames still counts as pressed and released once.
+    void TapKey(KeyCode key);
+
+    // First phase of each frame.
+    void BeginFrame();
+
+private:
+    std::unordered_map<std::string, float> axes_;
+    std::unordered_map<std::string, float> pendingDeltas_;
+    std::unordered_map<std::string, float> frameDeltas_;
+    std::unordered_set<int> wanted_;
+    std::unordered_set<int> taps_;
+    std::unordered_set<int> held_;
+    std::unordered_set<int> pressed_;
+    std::unordered_set<int> released_;
+    CursorLockMode cursorLock_ = CursorLockMode::None;
+};
+
+} // namespace engine

@@ -1,0 +1,152 @@
+#include "engine/tasks/SequenceScheduler.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+#include <algorithm>
+
+namespace engine {
+
+SequenceScheduler::~SequenceScheduler() {
+    for (auto& s : sequences_) {
+        if (s->root) s->root.destroy();
+        s->root = {};
+    }
+}
+
+SequenceHandle SequenceScheduler::Start(Component* owner, Sequence sequence) {
+    auto handle = sequence.release();
+    if (!handle) return {};
+    auto state = std::make_shared<SequenceState>();
+    state->scheduler = this;
+    state->owner = owner;
+    state->root = handle;
+    state->leaf = handle;
+    handle.promise().root = state.get();
+    sequences_.push_back(state);
+    Resume(*state);
+    return SequenceHandle(state);
+}
+
+void SequenceScheduler::Resume(SequenceState& s) {
+    s.running = true;
+    s.leaf.resume();
+    s.running = false;
+    if (s.failed) {
+        log_.Error("A timed sequence ended by an exception");
+        s.done = true;
+    }
+    // Stopped from inside its own segment: the frame could not be destroyed while it ran.
+    if (s.done || s.stopped) Destroy(s);
+}
+
+void SequenceScheduler::Destroy(SequenceState& s) {
+    if (s.running) return;  // finished by Resume once the segment returns
+    if (s.root) {
+        auto root = s.root;
+        s.root = {};
+        s.leaf = {};
+        root.destroy();
+    }
+    s.wait = SequenceWait{};
+}
+
+void SequenceScheduler::Stop(const SequenceHandle& handle) {
+    auto s = handle.state_.lock();
+    if (!s || s->done || s->stopped) return;
+    s->stopped = true;
+    Destroy(*s);
+}
+
+void SequenceScheduler::StopAll(const Component* owner) {
+    for (size_t i = 0; i < sequences_.size(); ++i) {
+        SequenceState& s = *sequences_[i];
+        if (s.owner == owner && !s.done && !s.stopped) {
+            s.stopped = true;
+            Destroy(s);
+        }
+    }
+}
+
+bool SequenceScheduler::IsDue(const SequenceState& s) const {
+    const SequenceWait& w = s.wait;
+    if (time_.frameCount() <= w.beginFrame) return false;
+    switch (w.kind) {
+    case SequenceWait::Kind::None:
+    case SequenceWait::Kind::Frame: return true;
+    case SequenceWait::Kind::ScaledTime: return time_.time() >= w.until;
+    case SequenceWait::Kind::RealTime: return time_.unscaledTime() >= w.until;
+    case SequenceWait::Kind::Until: return !w.condition || w.condition();
+    case SequenceWait::Kind::While: return !w.condition || !w.condition();
+    case SequenceWait::Kind::PhysicsStep: return false;  // resumed by ResumeAfterPhysicsStep
+    case SequenceWait::Kind::OtherSequence: {
+        auto other = w.other.lock();
+        return !other || other->done || other->stopped;
+    }
+    }
+    return true;
+}
+
+void SequenceScheduler::ResumeDue() {
+    // Index loop: sequences started by a resumed one are appended and were begun this frame,
+    // so they are not due yet.
+    for (size_t i = 0; i < sequences_.size(); ++i) {
+        std::shared_ptr<SequenceState> s = sequences_[i];
+        if (s->done || s->stopped || !s->root) continue;
+        if (IsDue(*s)) Resume(*s);
+    }
+    Compact();
+}
+
+void SequenceScheduler::ResumeAfterPhysicsStep() {
+    for (size_t i = 0; i < sequences_.size(); ++i) {
+        std::shared_ptr<SequenceState> s = sequences_[i];
+        if (s->done || s->stopped || !s->root) continue;
+        if (s->wait.kind == SequenceWait::Kind::PhysicsStep && time_.fixedStepCount() > s->wait.beginStep) Resume(*s);
+    }
+}
+
+void SequenceScheduler::Compact() {
+    std::erase_if(sequences_, [](const std::shared_ptr<SequenceState>& s) {
+        return (s->done || s->stopped) && !s->root;
+    });
+}
+
+size_t SequenceScheduler::RunningCount() const {
+    return static_cast<size_t>(std::count_if(sequences_.begin(), sequences_.end(),
+                                             [](const auto& s) { return !s->done && !s->stopped; }));
+}
+
+void SequenceScheduler::Schedule(Component* owner, std::string name, double delay, std::function<void()> run) {
+    calls_.push_back({owner, std::move(name), time_.time() + std::max(0.0, delay), time_.frameCount(), std::move(run)});
+}
+
+void SequenceScheduler::Cancel(const Component* owner, std::string_view name) {
+    for (DelayedCall& c : calls_)
+        if (c.owner == owner && (name.empty() || c.name == name)) c.cancelled = true;
+}
+
+bool SequenceScheduler::IsPending(const Component* owner, std::string_view name) const {
+    return std::any_of(calls_.begin(), calls_.end(), [&](const DelayedCall& c) {
+        return !c.cancelled && c.owner == owner && (name.empty() || c.name == name);
+    });
+}
+
+void SequenceScheduler::RunDueCalls() {
+    // Earliest due first, equal times in scheduling order. One at a time, because a call may
+    // schedule or cancel others; calls scheduled during this pass wait for a later frame.
+    for (;;) {
+        DelayedCall* next = nullptr;
+        for (DelayedCall& c : calls_) {
+            if (c.cancelled || time_.frameCount() <= c.beginFrame || time_.time() < c.due) continue;
+            if (!next || c.due < next->due) next = &c;
+        }
+        if (!next) break;
+        next->cancelled = true;
+        std::function<void()> run = std::move(next->run);
+        run();
+    }
+    std::erase_if(calls_, [](const DelayedCall& c) { return c.cancelled; });
+}
+
+} // namespace engine
