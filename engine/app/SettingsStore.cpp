@@ -357,6 +357,7 @@ bool SettingsStore::SetDamagedFileAside(std::string_view reason) {
 bool SettingsStore::Load() {
     values_.clear();
     damagedFileInPlace_ = false;
+    if (file_.empty()) return true;  // kept in memory only
     RemoveStrayTempFiles();
 
     struct stat st {};
@@ -404,6 +405,7 @@ bool SettingsStore::Load() {
 }
 
 bool SettingsStore::Flush() {
+    if (file_.empty()) return true;  // kept in memory only
     std::string text;
     try {
         Json entries = Json::object();

@@ -18,6 +18,7 @@ namespace engine {
 class SettingsStore {
 public:
     // Nothing is read until Load; the folder of `file` is created by the first Flush.
+    // An empty path keeps the store in memory only (worlds built by tests that need no disk).
     SettingsStore(std::filesystem::path file, Log& log);
 
     // Replaces what is in memory with the file's contents. A missing file gives an empty store.
