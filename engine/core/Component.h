@@ -5,6 +5,7 @@
 #include "engine/core/Object.h"
 #include "engine/tasks/Sequence.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,11 @@ private:
     bool startQueued_ = false;
     bool destroyPending_ = false;
     int updateSlot_ = -1;  // index in the world's update list while enabled and active
+    // A component disabled and re-enabled within a frame moves to the end of the update list;
+    // these keep it from stepping twice in that frame.
+    int64_t lastFixedStep_ = -1;
+    int64_t lastUpdateFrame_ = -1;
+    int64_t lastLateUpdateFrame_ = -1;
 };
 
 } // namespace engine

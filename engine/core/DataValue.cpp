@@ -95,23 +95,60 @@ DataValue FromJson(const nlohmann::ordered_json& j) {
 
 } // namespace
 
-std::string DataValue::ToText() const { return ToJson(*this).dump(); }
+// Strings built in code may hold bytes that are not UTF-8; a log line must not throw over them.
+std::string DataValue::ToText() const { return ToJson(*this).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+namespace {
+
+// Deeper than any content file needs; keeps the recursive conversion (and destruction) off the
+// end of the stack when a file is garbage.
+constexpr int kMaxNestingDepth = 256;
+
+std::string LineAndColumn(std::string_view text, size_t offset) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') { ++line; column = 1; } else { ++column; }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+} // namespace
 
 DataParseResult ParseDataText(std::string_view text) {
     DataParseResult result;
+    bool tooDeep = false;
+    nlohmann::ordered_json::parser_callback_t limitDepth = [&](int depth, nlohmann::json::parse_event_t event,
+                                                             nlohmann::ordered_json&) {
+        if (depth < kMaxNestingDepth) return true;
+        if (!tooDeep && (event == nlohmann::json::parse_event_t::object_start ||
+                         event == nlohmann::json::parse_event_t::array_start)) {
+            tooDeep = true;
+        }
+        return false;  // drops the too-deep value rather than building it
+    };
     try {
-        auto j = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
+        auto j = nlohmann::ordered_json::parse(text.begin(), text.end(), limitDepth, true, /*ignore_comments=*/true);
+        if (tooDeep) {
+            result.error = "values nest deeper than " + std::to_string(kMaxNestingDepth) + " levels";
+            return result;
+        }
         result.value = FromJson(j);
     } catch (const nlohmann::json::parse_error& e) {
-        // e.byte is the offset where parsing stopped; turn it into line:column for people.
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') { ++line; column = 1; } else { ++column; }
-        }
+        // e.byte is the 1-based offset where parsing stopped; turn it into line:column for people.
         std::string what = e.what();
-        auto pos = what.find("parse error");
-        result.error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+        auto pos = what.find("syntax error");
+        result.error = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " +
                        (pos == std::string::npos ? what : what.substr(pos));
+    } catch (const nlohmann::json::exception& e) {
+        // Not a syntax error but still bad input, e.g. a number too large for a double ("1e400").
+        std::string what = e.what();
+        auto close = what.find("] ");
+        std::string message = close == std::string::npos ? what : what.substr(close + 2);
+        // The message quotes the offending text; find it for a position.
+        auto open = message.find('\'');
+        auto end = open == std::string::npos ? std::string::npos : message.find('\'', open + 1);
+        size_t at = end == std::string::npos ? std::string_view::npos : text.find(message.substr(open + 1, end - open - 1));
+        result.error = (at == std::string_view::npos ? std::string("somewhere") : LineAndColumn(text, at)) + ": " + message;
     }
     return result;
 }

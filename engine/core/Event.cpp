@@ -90,6 +90,20 @@ bool ReadBindings(const DataValue& v, std::vector<EventBinding>& out, ReadContex
             ok = false;
             continue;
         }
+        // A static argument is known now, so a bad one is a load error rather than a warning on every call.
+        if (binding.argument) {
+            std::string argError;
+            if (op->argTypeName.empty()) {
+                ctx.Error("operation '" + binding.operation + "' takes no argument");
+                ok = false;
+                continue;
+            }
+            if (op->checkArgument && !op->checkArgument(*binding.argument, argError)) {
+                ctx.Error("operation '" + binding.operation + "' takes " + op->argTypeName + ": " + argError);
+                ok = false;
+                continue;
+            }
+        }
         result.push_back(std::move(binding));
     }
     if (ok) out = std::move(result);

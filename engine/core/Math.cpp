@@ -39,21 +39,26 @@ static float Wrap360(float deg) {
 }
 
 Vec3 Quat::EulerAngles() const {
-    // Inverse of yaw(y) * pitch(x) * roll(z).
-    Quat q = Normalized();
-    float sinPitch = 2.0f * (q.w * q.x - q.y * q.z);
-    sinPitch = Clamp(sinPitch, -1.0f, 1.0f);
-    float pitch = std::asin(sinPitch);
-    float yaw, roll;
-    if (std::fabs(sinPitch) > 0.9999f) {
-        // Gimbal lock: fold roll into yaw.
-        yaw = std::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+    // Inverse of yaw(y) * pitch(x) * roll(z), in doubles: near a pitch of +-90 the yaw and roll
+    // terms are tiny differences that floats lose.
+    Quat n = Normalized();
+    double x = n.x, y = n.y, z = n.z, w = n.w;
+    double sinPitch = std::clamp(2.0 * (w * x - y * z), -1.0, 1.0);
+    // Both yaw terms carry a factor cos(pitch); its size tells how close to the lock we are.
+    double yawSin = 2.0 * (x * z + w * y), yawCos = 1.0 - 2.0 * (x * x + y * y);
+    double cosPitch = std::sqrt(yawSin * yawSin + yawCos * yawCos);
+    double pitch = std::atan2(sinPitch, cosPitch);
+    double yaw, roll;
+    if (cosPitch < 1e-6) {
+        // Gimbal lock: yaw and roll turn about the same axis; fold roll into yaw.
+        yaw = std::atan2(-2.0 * (x * z - w * y), 1.0 - 2.0 * (y * y + z * z));
         roll = 0;
     } else {
-        yaw = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
-        roll = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+        yaw = std::atan2(yawSin, yawCos);
+        roll = std::atan2(2.0 * (x * y + w * z), 1.0 - 2.0 * (x * x + z * z));
     }
-    return {Wrap360(pitch * kRadToDeg), Wrap360(yaw * kRadToDeg), Wrap360(roll * kRadToDeg)};
+    auto deg = [](double r) { return Wrap360(static_cast<float>(r * (180.0 / 3.14159265358979323846))); };
+    return {deg(pitch), deg(yaw), deg(roll)};
 }
 
 float Angle(Quat a, Quat b) {

@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -92,6 +93,8 @@ struct OperationInfo {
     std::string argTypeName;  // empty for no argument
     // Calls the operation; a missing or unreadable argument fills `error` and returns false.
     std::function<bool(void* self, const DataValue* arg, std::string& error)> call;
+    // Whether `arg` would be accepted, without calling: lets loaders refuse a bad binding up front.
+    std::function<bool(const DataValue& arg, std::string& error)> checkArgument;
 };
 
 struct TypeInfo {
@@ -158,20 +161,28 @@ public:
         OperationInfo op;
         op.name = std::move(name);
         op.argTypeName = FieldCodec<Arg>::TypeName();
-        op.call = [fn, opName = op.name](void* self, const DataValue* arg, std::string& error) {
+        auto readArgument = [opName = op.name](const DataValue* arg, Arg& value, std::string& error) {
             if (!arg) {
                 error = "operation '" + opName + "' takes " + FieldCodec<Arg>::TypeName();
                 return false;
             }
             std::vector<std::string> errors;
             ReadContext ctx(errors);
-            Arg value{};
             if (!FieldCodec<Arg>::Read(*arg, value, ctx)) {
                 error = errors.empty() ? "bad argument" : errors.front();
                 return false;
             }
+            return true;
+        };
+        op.call = [fn, readArgument](void* self, const DataValue* arg, std::string& error) {
+            Arg value{};
+            if (!readArgument(arg, value, error)) return false;
             (static_cast<T*>(self)->*fn)(value);
             return true;
+        };
+        op.checkArgument = [readArgument](const DataValue& arg, std::string& error) {
+            Arg value{};
+            return readArgument(&arg, value, error);
         };
         info_.operations.push_back(std::move(op));
         return *this;
@@ -320,6 +331,15 @@ struct FieldCodec<T> {
     static bool Read(const DataValue& v, T& out, ReadContext& ctx) {
         double n = 0;
         if (!detail::ReadNumber(v, n, std::is_integral_v<T>, ctx)) return false;
+        if constexpr (std::is_integral_v<T>) {
+            // A narrower or unsigned field would silently wrap; refuse instead.
+            if (n < static_cast<double>(std::numeric_limits<T>::lowest()) ||
+                n > static_cast<double>(std::numeric_limits<T>::max())) {
+                ctx.Error(v.ToText() + " is out of range " + std::to_string(+std::numeric_limits<T>::lowest()) + ".." +
+                          std::to_string(+std::numeric_limits<T>::max()));
+                return false;
+            }
+        }
         out = static_cast<T>(n);
         return true;
     }
@@ -353,6 +373,16 @@ struct FieldCodec<E> {
         }
         double n = 0;
         if (!detail::ReadNumber(v, n, true, ctx)) return false;
+        if constexpr (NamedEnum<E>) {
+            // With names known, a number must be one of them too.
+            std::span<const std::string_view> names = EnumNames(E{});
+            if (n < 0 || n >= static_cast<double>(names.size())) {
+                std::string list;
+                for (size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + std::string(names[i]);
+                ctx.Error("expected one of " + list + ", got " + v.ToText());
+                return false;
+            }
+        }
         out = static_cast<E>(static_cast<int>(n));
         return true;
     }

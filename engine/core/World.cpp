@@ -10,6 +10,7 @@
 #include "engine/tasks/SequenceScheduler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace engine {
@@ -150,6 +151,11 @@ GameObject* World::InstantiateImpl(const GameObject& original, GameObject* paren
     };
     GameObject& top = copyTree(original, nullptr);
     top.name_ += "(Clone)";
+    // The copy of a child starts where the original stands, not at the original's local offset.
+    if (original.transform_.parent_ && !parent) {
+        top.transform_.localPosition_ = original.transform_.position();
+        top.transform_.localRotation_ = original.transform_.rotation();
+    }
     for (auto& [src, dst] : pairs) {
         const TypeInfo* info = TypeRegistry::Instance().Of(*src);
         for (const FieldInfo& f : info->fields) f.copy(info->fromComponent(dst), info->fromComponentConst(src), remap);
@@ -190,6 +196,7 @@ void World::DontDestroyOnLoad(GameObject& object) {
 }
 
 GameObject* World::FindByPath(std::string_view path, bool includeInactive) const {
+    if (path.starts_with('/')) path.remove_prefix(1);  // "/Root/Child" names a root explicitly
     size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
     for (GameObject* root : roots_) {
@@ -199,7 +206,7 @@ GameObject* World::FindByPath(std::string_view path, bool includeInactive) const
             Transform* t = root->transform_.Find(path.substr(slash + 1));
             found = t ? &t->gameObject() : nullptr;
         }
-        if (found && (includeInactive || found->activeInHierarchy_)) return found;
+        if (found && !found->destroyPending_ && (includeInactive || found->activeInHierarchy_)) return found;
     }
     return nullptr;
 }
@@ -346,7 +353,9 @@ void World::DestroyComponentNow(Component& c) {
     sequences_->Cancel(&c, "");
     if (c.awoken_) c.OnDestroy();
     RemoveFromUpdateList(c);
-    sequences_->StopAll(&c);  // a destroy step may have started one
+    // A destroy step may have started a sequence or scheduled a call; neither outlives it.
+    sequences_->StopAll(&c);
+    sequences_->Cancel(&c, "");
     auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != o.components_.end()) o.components_.erase(it);
 }
@@ -412,18 +421,24 @@ void World::DestroyNow(GameObject& object) {
 }
 
 void World::DestroySceneObjects() {
-    std::vector<Ref<GameObject>> doomed;
-    for (GameObject* root : roots_)
-        if (root->scene_ != kPersistentScene) doomed.emplace_back(root);
-    for (Ref<GameObject>& ref : doomed)
-        if (GameObject* o = ref.Get()) DestroyNow(*o);
+    // Destroy steps may create objects in the dying scene; they go with it (bounded, in case a
+    // destroy step keeps creating).
+    for (int round = 0; round < 64; ++round) {
+        std::vector<Ref<GameObject>> doomed;
+        for (GameObject* root : roots_)
+            if (root->scene_ != kPersistentScene) doomed.emplace_back(root);
+        if (doomed.empty()) return;
+        for (Ref<GameObject>& ref : doomed)
+            if (GameObject* o = ref.Get()) DestroyNow(*o);
+    }
+    log_.Error("Objects kept being created while the scene was unloaded; some remain");
 }
 
 void World::EndOfFrame() {
     // Timed destroys that are due join this frame's destroys.
     for (size_t i = 0; i < timedDestroys_.size();) {
         TimedDestroy& t = timedDestroys_[i];
-        if (time_.time() >= t.due) {
+        if (Time::HasReached(time_.time(), t.due)) {
             if (GameObject* o = t.object.Get()) Destroy(o);
             if (Component* c = t.component.Get()) Destroy(c);
             timedDestroys_.erase(timedDestroys_.begin() + static_cast<long>(i));
@@ -461,15 +476,20 @@ void World::RunFixedSteps() {
         FlushStarts();
         ++iterating_;
         for (size_t i = 0; i < updateList_.size(); ++i)
-            if (Component* c = updateList_[i]; c && c->started_) c->FixedUpdate();
+            if (Component* c = updateList_[i]; c && c->started_ && c->lastFixedStep_ != time_.fixedStepCount_) {
+                c->lastFixedStep_ = time_.fixedStepCount_;
+                c->FixedUpdate();
+            }
         --iterating_;
         for (auto& s : subsystems_) s->PhysicsStep(*this, Time::kFixedDeltaTime);
         sequences_->ResumeAfterPhysicsStep();
         for (auto& s : subsystems_) s->NavigationStep(*this, Time::kFixedDeltaTime);
         time_.inFixedStep_ = false;
     }
-    // Past the bound the backlog is dropped rather than carried into a spiral.
-    if (steps == Time::kMaxFixedStepsPerFrame) time_.fixedAccumulator_ = std::min(time_.fixedAccumulator_, Time::kFixedDeltaTime);
+    // Past the bound the backlog is dropped rather than carried into a spiral; only the part of a
+    // step that was not due yet carries over.
+    if (steps == Time::kMaxFixedStepsPerFrame && time_.fixedAccumulator_ + 1e-9 >= Time::kFixedDeltaTime)
+        time_.fixedAccumulator_ = std::fmod(time_.fixedAccumulator_, Time::kFixedDeltaTime);
 }
 
 void World::Step(double realDeltaSeconds) {
@@ -491,7 +511,10 @@ void World::Step(double realDeltaSeconds) {
     FlushStarts();
     ++iterating_;
     for (size_t i = 0; i < updateList_.size(); ++i)
-        if (Component* c = updateList_[i]; c && c->started_) c->Update();
+        if (Component* c = updateList_[i]; c && c->started_ && c->lastUpdateFrame_ != time_.frameCount_) {
+            c->lastUpdateFrame_ = time_.frameCount_;
+            c->Update();
+        }
     --iterating_;
 
     sequences_->ResumeDue();
@@ -501,7 +524,10 @@ void World::Step(double realDeltaSeconds) {
 
     ++iterating_;
     for (size_t i = 0; i < updateList_.size(); ++i)
-        if (Component* c = updateList_[i]; c && c->started_) c->LateUpdate();
+        if (Component* c = updateList_[i]; c && c->started_ && c->lastLateUpdateFrame_ != time_.frameCount_) {
+            c->lastLateUpdateFrame_ = time_.frameCount_;
+            c->LateUpdate();
+        }
     --iterating_;
     for (auto& s : subsystems_) s->EvaluateAnimation(*this);
 

@@ -99,7 +99,9 @@ public:
     // before the next per-frame step.
     void Commit(StagedObjects&& staged, SceneSlot scene);
     // Deep copy of a tree with its components' reflected fields; references inside the tree
-    // follow the copies. The copy is active if the original is.
+    // follow the copies. The copy is active if the original is. Without a parent or pose, the
+    // copy stands where the original stands in the world; with a parent, the original's local
+    // placement is kept relative to the new parent.
     GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
     GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation, GameObject* parent = nullptr);
 

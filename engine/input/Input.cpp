@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -12,9 +13,18 @@ float Input::GetAxis(std::string_view name) const {
     return value;
 }
 
-void Input::SetAxis(std::string_view name, float value) { axes_[std::string(name)] = value; }
+void Input::SetAxis(std::string_view name, float value) {
+    // A bad feeder value must not reach movement code; the movement axes are -1..1 by contract,
+    // whatever a feeder (a script, two summed devices) hands in.
+    if (!std::isfinite(value)) value = 0;
+    if (name == "Horizontal" || name == "Vertical") value = std::clamp(value, -1.0f, 1.0f);
+    axes_[std::string(name)] = value;
+}
 
-void Input::AddAxisDelta(std::string_view name, float delta) { pendingDeltas_[std::string(name)] += delta; }
+void Input::AddAxisDelta(std::string_view name, float delta) {
+    if (!std::isfinite(delta)) return;  // one bad delta would poison the frame's sum
+    pendingDeltas_[std::string(name)] += delta;
+}
 
 void Input::SetKeyHeld(KeyCode key, bool held) {
     if (held) wanted_.insert(static_cast<int>(key));

@@ -26,8 +26,9 @@ public:
 
     // ---- feeding (drivers, controls, scripts) ----
     // Axis values stay until changed; per-frame deltas ("Mouse X") are fed again each frame.
+    // "Horizontal" and "Vertical" are held to -1..1; a non-finite value reads as 0.
     void SetAxis(std::string_view name, float value);
-    // Accumulates a per-frame delta that is cleared after the frame reads it.
+    // Accumulates a per-frame delta that is cleared after the frame reads it; non-finite ones are dropped.
     void AddAxisDelta(std::string_view name, float delta);
     void SetKeyHeld(KeyCode key, bool held);
     // A press and release between two frames still counts as pressed and released once.

@@ -14,7 +14,15 @@ namespace {
 
 constexpr int kMaxTemplateDepth = 16;
 
-std::string Quote(std::string_view s) { return "'" + std::string(s) + "'"; }
+// Built by appending: GCC 12 at -O3 sees a false overlap (-Wrestrict) in "'" + std::string(s).
+std::string Quote(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '\'';
+    out += s;
+    out += '\'';
+    return out;
+}
 
 std::string ObjectLabel(const std::string& name, const std::string& id) {
     return "object " + Quote(name) + (id.empty() || id == name ? "" : " (id " + Quote(id) + ")");
@@ -226,7 +234,7 @@ private:
         }
         DataParseResult parsed = ParseDataText(*text);
         if (!parsed.ok()) {
-            errors.push_back(path + ": malformed JSON at " + parsed.error);
+            errors.push_back(where + ": template " + Quote(path) + ": malformed JSON at " + parsed.error);
             return false;
         }
         // Inner ids live under the instance's id, so two doors from one template do not clash.
@@ -238,8 +246,11 @@ private:
         if (!ok) return false;
 
         out = std::move(roots.front());
+        // The root's id and any aliases it already has (its own template root's) are registered
+        // again by the caller under this instance.
+        for (const std::string& alias : out.aliases) ids_.erase(alias);
         if (!out.id.empty()) {
-            ids_.erase(out.id);  // re-registered below as an alias
+            ids_.erase(out.id);
             out.aliases.push_back(out.id);
         }
         out.id = localId.empty() ? "" : scope + localId;
@@ -331,16 +342,10 @@ public:
         if (!id.empty()) table_[id] = target;
     }
     ResolvedTarget Find(const std::string& scope, std::string_view id) const {
-        // Innermost scope first, then each enclosing one.
-        std::string prefix = scope;
-        for (;;) {
-            auto it = table_.find(prefix + std::string(id));
-            if (it != table_.end()) return it->second;
-            if (prefix.empty()) return {};
-            prefix.pop_back();
-            size_t slash = prefix.rfind('/');
-            prefix = slash == std::string::npos ? "" : prefix.substr(0, slash + 1);
-        }
+        // Only within the file the value was written in: a template cannot reach into the scene
+        // that happens to use it; the scene reaches into an instance as "<instance>/<id>".
+        auto it = table_.find(scope + std::string(id));
+        return it == table_.end() ? ResolvedTarget{} : it->second;
     }
 
 private:

@@ -80,7 +80,8 @@ namespace {
 std::optional<SceneManager::Impl::Request> MakeRequest(const std::vector<BuildListEntry>& list, std::string_view name,
                                                        int index, Log& log) {
     if (index < 0) {
-        for (size_t i = 0; i < list.size(); ++i)
+        // The first entry of the name, as BuildIndexOf answers.
+        for (size_t i = 0; i < list.size() && index < 0; ++i)
             if (list[i].name == name) index = static_cast<int>(i);
         if (index < 0) {
             log.Error("Scene '" + std::string(name) + "' is not in the build list");
@@ -108,6 +109,21 @@ void SceneManager::LoadScene(int buildIndex) {
     if (auto r = MakeRequest(buildList_, "", buildIndex, world_.log())) impl_->pending = std::move(r);
 }
 
+namespace {
+std::shared_ptr<AsyncSceneLoad> StartBackground(SceneManager::Impl& impl, World& world, const SceneManager::Impl::Request& request) {
+    SceneManager::Impl::Background b;
+    b.request = request;
+    b.handle = std::make_shared<AsyncSceneLoad>();
+    b.startedAt = world.time().unscaledTime();
+    const AssetSource* assets = &world.assets();
+    std::string path = request.path;
+    b.reading = std::async(std::launch::async, [assets, path] { return ReadSceneFile(*assets, path); });
+    auto handle = b.handle;
+    impl.background.push_back(std::move(b));
+    return handle;
+}
+} // namespace
+
 std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(std::string_view name) {
     auto request = MakeRequest(buildList_, name, -1, world_.log());
     if (!request) {
@@ -116,16 +132,7 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(std::string_view na
         handle->error_ = "Scene '" + std::string(name) + "' is not in the build list";
         return handle;
     }
-    Impl::Background b;
-    b.request = *request;
-    b.handle = std::make_shared<AsyncSceneLoad>();
-    b.startedAt = world_.time().unscaledTime();
-    const AssetSource* assets = &world_.assets();
-    std::string path = request->path;
-    b.reading = std::async(std::launch::async, [assets, path] { return ReadSceneFile(*assets, path); });
-    auto handle = b.handle;
-    impl_->background.push_back(std::move(b));
-    return handle;
+    return StartBackground(*impl_, world_, *request);
 }
 
 std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(int buildIndex) {
@@ -137,7 +144,8 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(int buildIndex) {
         handle->error_ = "build index " + std::to_string(buildIndex) + " is outside the build list";
         return handle;
     }
-    return LoadSceneAsync(buildList_[static_cast<size_t>(buildIndex)].name);
+    // By the index itself: a name may appear twice in the list.
+    return StartBackground(*impl_, world_, *MakeRequest(buildList_, "", buildIndex, world_.log()));
 }
 
 void SceneManager::UpdateBackgroundLoads() {
@@ -151,9 +159,17 @@ void SceneManager::UpdateBackgroundLoads() {
         float timeShare = minimumBackgroundSeconds_ > 0
                               ? static_cast<float>(std::min(1.0, (now - b.startedAt) / minimumBackgroundSeconds_))
                               : 1.0f;
+        if (b.read && !b.read->ok()) {
+            // Nothing to activate: say so now rather than after activation is allowed.
+            world_.log().Error("Scene '" + b.request.name + "' was not loaded:\n  " + b.read->error);
+            b.handle->error_ = b.read->error;
+            b.handle->done_ = true;
+            continue;
+        }
         float readShare = b.read ? 1.0f : 0.0f;
         b.handle->progress_ = 0.9f * std::min(timeShare, readShare);
     }
+    std::erase_if(impl_->background, [](const Impl::Background& b) { return b.handle->done_; });
 }
 
 const DataValue& SceneManager::GetActiveSceneSettings() const {
@@ -170,7 +186,8 @@ void SceneManager::RemoveSceneLoadedListener(int id) {
     std::erase_if(impl_->loadedListeners, [id](const auto& l) { return l.first == id; });
 }
 
-bool SceneManager::SwitchTo(std::shared_ptr<const SceneBlueprint> blueprint, const std::string& name, int buildIndex) {
+bool SceneManager::SwitchTo(std::shared_ptr<const SceneBlueprint> blueprint, const std::string& name, int buildIndex,
+                            std::string* error) {
     // Build the new scene aside first: a broken file must leave the current scene as it is.
     StagedObjects staged(world_);
     std::vector<std::string> errors;
@@ -178,6 +195,7 @@ bool SceneManager::SwitchTo(std::shared_ptr<const SceneBlueprint> blueprint, con
         std::string message = "Scene '" + name + "' was not loaded:";
         for (const std::string& e : errors) message += "\n  " + e;
         world_.log().Error(message);
+        if (error) *error = errors.empty() ? "the scene file is broken" : errors.front();
         return false;
     }
     world_.DestroySceneObjects();
@@ -209,21 +227,15 @@ void SceneManager::ProcessPendingLoad() {
         impl_->pending.reset();
         SceneReadResult read = ReadSceneFile(world_.assets(), request.path);
         if (!read.ok()) world_.log().Error("Scene '" + request.name + "' was not loaded:\n  " + read.error);
-        else SwitchTo(read.blueprint, request.name, request.buildIndex);
+        else if (SwitchTo(read.blueprint, request.name, request.buildIndex)) return;  // one scene switch per frame
     }
     for (size_t i = 0; i < impl_->background.size(); ++i) {
         Impl::Background& b = impl_->background[i];
         if (!b.read || b.handle->progress_ < 0.9f - 1e-6f || !b.handle->allowActivation_) continue;
         Impl::Background done = std::move(b);
         impl_->background.erase(impl_->background.begin() + static_cast<long>(i));
-        if (!done.read->ok()) {
-            world_.log().Error("Scene '" + done.request.name + "' was not loaded:\n  " + done.read->error);
-            done.handle->error_ = done.read->error;
-        } else if (!SwitchTo(done.read->blueprint, done.request.name, done.request.buildIndex)) {
-            done.handle->error_ = "the scene file is broken";
-        } else {
+        if (SwitchTo(done.read->blueprint, done.request.name, done.request.buildIndex, &done.handle->error_))
             done.handle->progress_ = 1.0f;
-        }
         done.handle->done_ = true;
         break;  // one scene switch per frame
     }

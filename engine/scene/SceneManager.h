@@ -65,7 +65,8 @@ public:
     // the current scene; a later request in the same frame replaces an earlier one.
     void LoadScene(std::string_view name);
     void LoadScene(int buildIndex);
-    // Reads the file in the background; the switch waits for allowSceneActivation.
+    // Reads the file in the background; the switch waits for allowSceneActivation. A file that
+    // cannot be read or parsed ends the handle with an error at once, held back or not.
     std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(std::string_view name);
     std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(int buildIndex);
 
@@ -92,7 +93,9 @@ public:
     struct Impl;  // private state; named here so helpers in the source file can use its types
 
 private:
-    bool SwitchTo(std::shared_ptr<const SceneBlueprint> blueprint, const std::string& name, int buildIndex);
+    // False when the file does not resolve; the reasons are logged and, if asked, put in `error`.
+    bool SwitchTo(std::shared_ptr<const SceneBlueprint> blueprint, const std::string& name, int buildIndex,
+                  std::string* error = nullptr);
     World& world_;
     double minimumBackgroundSeconds_ = 0;
     std::vector<BuildListEntry> buildList_;

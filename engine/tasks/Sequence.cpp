@@ -3,6 +3,8 @@
 #include "engine/core/Time.h"
 #include "engine/tasks/SequenceScheduler.h"
 
+#include <cmath>
+
 namespace engine {
 
 std::coroutine_handle<> Sequence::promise_type::FinalAwaiter::await_suspend(
@@ -49,6 +51,9 @@ bool SequenceHandle::IsRunning() const {
 namespace {
 SequenceState& Root(std::coroutine_handle<Sequence::promise_type> h) { return *h.promise().root; }
 
+// A negative or non-finite wait is a mistake in the caller; it waits one frame rather than forever.
+double SafeSeconds(double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0.0; }
+
 void Begin(std::coroutine_handle<Sequence::promise_type> h, SequenceWait::Kind kind) {
     SequenceState& s = Root(h);
     s.leaf = h;
@@ -64,13 +69,13 @@ void WaitFrame::await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
 void WaitSeconds::await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
     Begin(h, SequenceWait::Kind::ScaledTime);
     SequenceState& s = Root(h);
-    s.wait.until = s.scheduler->time().time() + seconds;
+    s.wait.until = s.scheduler->time().time() + SafeSeconds(seconds);
 }
 
 void WaitRealSeconds::await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
     Begin(h, SequenceWait::Kind::RealTime);
     SequenceState& s = Root(h);
-    s.wait.until = s.scheduler->time().unscaledTime() + seconds;
+    s.wait.until = s.scheduler->time().unscaledTime() + SafeSeconds(seconds);
 }
 
 void WaitUntil::await_suspend(std::coroutine_handle<Sequence::promise_type> h) {

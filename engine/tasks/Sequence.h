@@ -122,7 +122,8 @@ struct WaitPhysicsStep : WaitBase {
     void await_suspend(std::coroutine_handle<Sequence::promise_type> h);
 };
 
-// Until another started sequence has ended (checked once per frame).
+// Until another started sequence has ended: resumes in the frame it ends (or the next frame if it
+// ended in the frame this wait began).
 struct WaitForSequence : WaitBase {
     explicit WaitForSequence(SequenceHandle h) : other(std::move(h)) {}
     SequenceHandle other;

@@ -68,16 +68,26 @@ void SequenceScheduler::StopAll(const Component* owner) {
     }
 }
 
-bool SequenceScheduler::IsDue(const SequenceState& s) const {
+bool SequenceScheduler::TestCondition(SequenceState& s) {
+    if (!s.wait.condition) return true;
+    // The condition may stop this very sequence, which clears its wait: run it from a local so
+    // the function is not destroyed while it runs, and put it back only if the wait still stands.
+    std::function<bool()> condition = std::move(s.wait.condition);
+    bool holds = condition();
+    if (!s.done && !s.stopped && s.root) s.wait.condition = std::move(condition);
+    return holds;
+}
+
+bool SequenceScheduler::IsDue(SequenceState& s) {
     const SequenceWait& w = s.wait;
     if (time_.frameCount() <= w.beginFrame) return false;
     switch (w.kind) {
     case SequenceWait::Kind::None:
     case SequenceWait::Kind::Frame: return true;
-    case SequenceWait::Kind::ScaledTime: return time_.time() >= w.until;
-    case SequenceWait::Kind::RealTime: return time_.unscaledTime() >= w.until;
-    case SequenceWait::Kind::Until: return !w.condition || w.condition();
-    case SequenceWait::Kind::While: return !w.condition || !w.condition();
+    case SequenceWait::Kind::ScaledTime: return Time::HasReached(time_.time(), w.until);
+    case SequenceWait::Kind::RealTime: return Time::HasReached(time_.unscaledTime(), w.until);
+    case SequenceWait::Kind::Until: return TestCondition(s);
+    case SequenceWait::Kind::While: return !TestCondition(s);
     case SequenceWait::Kind::PhysicsStep: return false;  // resumed by ResumeAfterPhysicsStep
     case SequenceWait::Kind::OtherSequence: {
         auto other = w.other.lock();
@@ -87,13 +97,26 @@ bool SequenceScheduler::IsDue(const SequenceState& s) const {
     return true;
 }
 
+bool SequenceScheduler::IsLive(const SequenceState& s) { return !s.done && !s.stopped && s.root; }
+
 void SequenceScheduler::ResumeDue() {
     // Index loop: sequences started by a resumed one are appended and were begun this frame,
-    // so they are not due yet.
+    // so they are not due yet. A wait's test may stop its own sequence: check again before resuming.
     for (size_t i = 0; i < sequences_.size(); ++i) {
         std::shared_ptr<SequenceState> s = sequences_[i];
-        if (s->done || s->stopped || !s->root) continue;
-        if (IsDue(*s)) Resume(*s);
+        if (IsLive(*s) && IsDue(*s) && IsLive(*s)) Resume(*s);
+    }
+    // A sequence waiting for one that ended later in this pass resumes in this frame too, so the
+    // frame does not depend on which of the two started first. Each resume begins a new wait
+    // (not due before the next frame) or ends the waiter, so this settles.
+    for (bool resumed = true; resumed;) {
+        resumed = false;
+        for (size_t i = 0; i < sequences_.size(); ++i) {
+            std::shared_ptr<SequenceState> s = sequences_[i];
+            if (!IsLive(*s) || s->wait.kind != SequenceWait::Kind::OtherSequence || !IsDue(*s)) continue;
+            Resume(*s);
+            resumed = true;
+        }
     }
     Compact();
 }
@@ -101,7 +124,7 @@ void SequenceScheduler::ResumeDue() {
 void SequenceScheduler::ResumeAfterPhysicsStep() {
     for (size_t i = 0; i < sequences_.size(); ++i) {
         std::shared_ptr<SequenceState> s = sequences_[i];
-        if (s->done || s->stopped || !s->root) continue;
+        if (!IsLive(*s)) continue;
         if (s->wait.kind == SequenceWait::Kind::PhysicsStep && time_.fixedStepCount() > s->wait.beginStep) Resume(*s);
     }
 }
@@ -138,7 +161,7 @@ void SequenceScheduler::RunDueCalls() {
     for (;;) {
         DelayedCall* next = nullptr;
         for (DelayedCall& c : calls_) {
-            if (c.cancelled || time_.frameCount() <= c.beginFrame || time_.time() < c.due) continue;
+            if (c.cancelled || time_.frameCount() <= c.beginFrame || !Time::HasReached(time_.time(), c.due)) continue;
             if (!next || c.due < next->due) next = &c;
         }
         if (!next) break;

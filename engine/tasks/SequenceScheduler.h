@@ -75,7 +75,9 @@ private:
         bool cancelled = false;
     };
 
-    bool IsDue(const SequenceState& s) const;
+    static bool IsLive(const SequenceState& s);
+    bool IsDue(SequenceState& s);
+    bool TestCondition(SequenceState& s);
     void Resume(SequenceState& s);
     void Destroy(SequenceState& s);
     void Compact();

@@ -1,0 +1,181 @@
+#include "engine/app/AppMain.h"
+
+#include "engine/app/Application.h"
+#include "engine/app/CommandLine.h"
+#include "engine/app/DataDirectory.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/app/ScenarioScript.h"
+#include "engine/app/SettingsStore.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// Set by the signal handler; the only state a handler may safely touch.
+volatile std::sig_atomic_t interruptRequested = 0;
+
+extern "C" void OnInterruptSignal(int) { interruptRequested = 1; }
+
+// Ctrl-C and SIGTERM end the run at the next frame so saves are flushed. A second signal is
+// handled the default way, so a stuck run can still be killed.
+class InterruptGuard {
+public:
+    InterruptGuard() {
+        interruptRequested = 0;
+        struct sigaction action {};
+        action.sa_handler = OnInterruptSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~InterruptGuard() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+std::string Fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+} // namespace
+
+int RunApp(int argc, char** argv, const std::function<void()>& registerTypes) {
+    AppHooks hooks;
+    hooks.registerTypes = registerTypes;
+    return RunApp(argc, argv, hooks);
+}
+
+int RunApp(int argc, char** argv, const AppHooks& hooks) {
+    std::string program = argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : "zorvik";
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+    CommandLineResult parsed = ParseCommandLine(args);
+    if (!parsed.ok()) {
+        std::cerr << program << ": " << parsed.error << "\n\n" << CommandLineUsage(program);
+        return 2;
+    }
+    const CommandLineOptions& options = parsed.options;
+    if (options.help) {
+        std::cout << CommandLineUsage(program);
+        return 0;
+    }
+
+    std::filesystem::path content = options.contentDirectory ? std::filesystem::path(*options.contentDirectory)
+                                                             : std::filesystem::path(ZORVIK_CONTENT_DIR);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(content, ec)) {
+        std::cerr << program << ": the content folder '" << content.string() << "' does not exist\n";
+        return 2;
+    }
+
+    if (hooks.registerTypes) hooks.registerTypes();
+
+    // The whole script is checked before anything runs, so a typo costs no run.
+    std::optional<ScenarioScript> script;
+    if (options.script) {
+        std::ifstream file(*options.script, std::ios::binary);
+        if (!file) {
+            std::cerr << program << ": cannot read the script '" << *options.script << "'\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << file.rdbuf();
+        ScenarioCommandSet commands = ScenarioCommandSet::Standard();
+        if (hooks.addScenarioCommands) hooks.addScenarioCommands(commands);
+        ScenarioParseResult result = ScenarioScript::Parse(text.str(), *options.script, commands);
+        if (!result.script) {
+            for (const std::string& error : result.errors) std::cerr << program << ": " << error << "\n";
+            std::cerr << program << ": the script has " << result.errors.size()
+                      << (result.errors.size() == 1 ? " malformed line" : " malformed lines") << "; nothing was run\n";
+            return 1;
+        }
+        script = std::move(result.script);
+    }
+
+    if (!options.headless)
+        std::cout << program << ": the game window is not available yet; running headless instead\n" << std::flush;
+
+    WorldOptions worldOptions;
+    worldOptions.seed = options.seed;
+    worldOptions.dataDirectory = ResolveDataDirectoryFromEnvironment(options.dataDirectory);
+    worldOptions.contentDirectory = content;
+    worldOptions.headless = true;
+    HeadlessDriverOptions driverOptions;
+    driverOptions.frameSeconds = options.frameSeconds;
+    driverOptions.out = &std::cout;
+    driverOptions.keepLog = script.has_value();
+    HeadlessDriver driver(worldOptions, driverOptions);
+    World& world = driver.world();
+    world.application().SetForcedOffline(options.offline);
+    if (hooks.setUpWorld) hooks.setUpWorld(world);
+
+    world.log().Info("headless run: seed " + std::to_string(options.seed) + ", frame time " +
+                     Fixed(options.frameSeconds, 6) + " s, content " + content.string() + ", saves in " +
+                     worldOptions.dataDirectory.string());
+
+    auto finish = [&](int code) {
+        // Saves are written whatever happened, as the game does when it closes.
+        world.settings().Flush();
+        return code;
+    };
+
+    if (!world.scenes().LoadBuildList()) return finish(1);
+    std::string first;
+    if (options.scene) {
+        first = *options.scene;
+    } else if (!world.scenes().buildList().empty()) {
+        first = world.scenes().buildList().front().name;
+    } else {
+        world.log().Error("The build list has no scenes; there is nothing to run");
+        return finish(1);
+    }
+    if (!world.scenes().LoadSceneImmediate(first)) return finish(1);
+
+    int code = 0;
+    {
+        InterruptGuard guard;
+        driver.SetInterruptFlag(&interruptRequested);
+        if (script) {
+            code = script->Run(driver).ExitCode();
+        } else if (options.frames) {
+            driver.RunFrames(*options.frames);
+        } else if (options.seconds) {
+            driver.RunFrames(driver.FramesFor(*options.seconds));
+        } else {
+            world.log().Info("running until the game quits (Ctrl-C to stop)");
+            driver.RunUntilStopped(true);
+        }
+        if (driver.Interrupted()) world.log().Info("interrupted; shutting down");
+        else if (world.application().QuitRequested()) world.log().Info("the game quit");
+        driver.SetInterruptFlag(nullptr);
+    }
+    world.log().Info("ran " + std::to_string(world.frameCount()) + " frames, " + Fixed(world.time().time(), 3) +
+                     " s of play");
+    return finish(code);
+}
+
+} // namespace engine
