@@ -105,7 +105,6 @@ void World::Commit(StagedObjects&& staged, SceneSlot scene) {
         Transform* p = top->transform_.parent_;
         SetActiveInHierarchyTree(*top, p ? p->gameObject().activeInHierarchy_ : true, changed);
     }
-    for (auto& s : subsystems_) s->OnObjectsCreated(*this);
     for (GameObject* o : changed)
         for (size_t i = 0; i < o->components_.size(); ++i) RefreshComponent(*o->components_[i]);
 }
@@ -368,8 +367,6 @@ void World::DestroyNow(GameObject& object) {
     };
     collect(object);
     for (GameObject* o : tree) o->destroyPending_ = true;
-    for (auto& s : subsystems_)
-        for (GameObject* o : tree) s->OnObjectDestroying(*this, *o);
 
     // Disable steps for the whole tree first, then destroy steps, as an object leaving play would.
     for (GameObject* o : tree) {
@@ -481,9 +478,9 @@ void World::RunFixedSteps() {
                 c->FixedUpdate();
             }
         --iterating_;
-        for (auto& s : subsystems_) s->PhysicsStep(*this, Time::kFixedDeltaTime);
+        ForEachSubsystem([&](Subsystem& s) { s.PhysicsStep(*this, Time::kFixedDeltaTime); });
         sequences_->ResumeAfterPhysicsStep();
-        for (auto& s : subsystems_) s->NavigationStep(*this, Time::kFixedDeltaTime);
+        ForEachSubsystem([&](Subsystem& s) { s.NavigationStep(*this, Time::kFixedDeltaTime); });
         time_.inFixedStep_ = false;
     }
     // Past the bound the backlog is dropped rather than carried into a spiral; only the part of a
@@ -501,12 +498,12 @@ void World::Step(double realDeltaSeconds) {
     time_.time_ += time_.deltaTime_;
 
     input_->BeginFrame();
-    for (auto& s : subsystems_) s->PollInput(*this);
+    ForEachSubsystem([&](Subsystem& s) { s.PollInput(*this); });
 
     RunFixedSteps();
     CompactUpdateList();
 
-    for (auto& s : subsystems_) s->DispatchInterfaceEvents(*this);
+    ForEachSubsystem([&](Subsystem& s) { s.DispatchInterfaceEvents(*this); });
 
     FlushStarts();
     ++iterating_;
@@ -520,7 +517,7 @@ void World::Step(double realDeltaSeconds) {
     sequences_->ResumeDue();
     sequences_->RunDueCalls();
 
-    for (auto& s : subsystems_) s->AdvanceTweens(*this);
+    ForEachSubsystem([&](Subsystem& s) { s.AdvanceTweens(*this); });
 
     ++iterating_;
     for (size_t i = 0; i < updateList_.size(); ++i)
@@ -529,10 +526,10 @@ void World::Step(double realDeltaSeconds) {
             c->LateUpdate();
         }
     --iterating_;
-    for (auto& s : subsystems_) s->EvaluateAnimation(*this);
+    ForEachSubsystem([&](Subsystem& s) { s.EvaluateAnimation(*this); });
 
     scenes_->UpdateBackgroundLoads();
-    for (auto& s : subsystems_) s->Render(*this);
+    ForEachSubsystem([&](Subsystem& s) { s.Render(*this); });
 
     EndOfFrame();
 }

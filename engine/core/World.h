@@ -46,10 +46,6 @@ public:
     virtual void AdvanceTweens(World&) {}
     virtual void EvaluateAnimation(World&) {}
     virtual void Render(World&) {}
-    // After the objects of a scene (or an instantiated tree) have been created.
-    virtual void OnObjectsCreated(World&) {}
-    // Before an object's components get their destroy steps.
-    virtual void OnObjectDestroying(World&, GameObject&) {}
 };
 
 // Objects created but not yet part of the world: loaders build here, then commit or drop them.
@@ -156,6 +152,12 @@ private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
+
+    // By index: a hook may add a subsystem (created on first use) while the others run.
+    template <class F>
+    void ForEachSubsystem(F&& f) {
+        for (size_t i = 0; i < subsystems_.size(); ++i) f(*subsystems_[i]);
+    }
 
     // Lifecycle plumbing.
     void RefreshComponent(Component& c);
