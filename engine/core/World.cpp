@@ -461,6 +461,19 @@ void World::EndOfFrame() {
 
 // ---- the frame ------------------------------------------------------------------------------
 
+template <class StepFn>
+void World::StepComponents(int64_t Component::*lastRun, int64_t now, StepFn step) {
+    // Index loop: a step may enable components (appended) or disable them (slot cleared).
+    ++iterating_;
+    for (size_t i = 0; i < updateList_.size(); ++i) {
+        Component* c = updateList_[i];
+        if (!c || !c->started_ || c->*lastRun == now) continue;
+        c->*lastRun = now;
+        step(*c);
+    }
+    --iterating_;
+}
+
 void World::RunFixedSteps() {
     time_.fixedAccumulator_ += time_.deltaTime_;
     int steps = 0;
@@ -471,13 +484,7 @@ void World::RunFixedSteps() {
         ++steps;
         time_.inFixedStep_ = true;
         FlushStarts();
-        ++iterating_;
-        for (size_t i = 0; i < updateList_.size(); ++i)
-            if (Component* c = updateList_[i]; c && c->started_ && c->lastFixedStep_ != time_.fixedStepCount_) {
-                c->lastFixedStep_ = time_.fixedStepCount_;
-                c->FixedUpdate();
-            }
-        --iterating_;
+        StepComponents(&Component::lastFixedStep_, time_.fixedStepCount_, [](Component& c) { c.FixedUpdate(); });
         ForEachSubsystem([&](Subsystem& s) { s.PhysicsStep(*this, Time::kFixedDeltaTime); });
         sequences_->ResumeAfterPhysicsStep();
         ForEachSubsystem([&](Subsystem& s) { s.NavigationStep(*this, Time::kFixedDeltaTime); });
@@ -506,26 +513,14 @@ void World::Step(double realDeltaSeconds) {
     ForEachSubsystem([&](Subsystem& s) { s.DispatchInterfaceEvents(*this); });
 
     FlushStarts();
-    ++iterating_;
-    for (size_t i = 0; i < updateList_.size(); ++i)
-        if (Component* c = updateList_[i]; c && c->started_ && c->lastUpdateFrame_ != time_.frameCount_) {
-            c->lastUpdateFrame_ = time_.frameCount_;
-            c->Update();
-        }
-    --iterating_;
+    StepComponents(&Component::lastUpdateFrame_, time_.frameCount_, [](Component& c) { c.Update(); });
 
     sequences_->ResumeDue();
     sequences_->RunDueCalls();
 
     ForEachSubsystem([&](Subsystem& s) { s.AdvanceTweens(*this); });
 
-    ++iterating_;
-    for (size_t i = 0; i < updateList_.size(); ++i)
-        if (Component* c = updateList_[i]; c && c->started_ && c->lastLateUpdateFrame_ != time_.frameCount_) {
-            c->lastLateUpdateFrame_ = time_.frameCount_;
-            c->LateUpdate();
-        }
-    --iterating_;
+    StepComponents(&Component::lastLateUpdateFrame_, time_.frameCount_, [](Component& c) { c.LateUpdate(); });
     ForEachSubsystem([&](Subsystem& s) { s.EvaluateAnimation(*this); });
 
     scenes_->UpdateBackgroundLoads();

@@ -164,6 +164,9 @@ private:
     void OnActiveChanged(GameObject& object);
     void SetActiveInHierarchyTree(GameObject& object, bool parentActive, std::vector<GameObject*>& changed);
     void FlushStarts();
+    // Runs one step of every started, enabled, active component, at most once per `now`.
+    template <class StepFn>
+    void StepComponents(int64_t Component::*lastRun, int64_t now, StepFn step);
     void AddToUpdateList(Component& c);
     void RemoveFromUpdateList(Component& c);
     void CompactUpdateList();
