@@ -1,11 +1,17 @@
 // The game's entry point: all start-up lives in RunApp, shared with the scenario test runner.
 #include "engine/app/AppMain.h"
+#include "engine/app/WindowDriver.h"
+#include "engine/core/World.h"
+#include "engine/input/InputDevices.h"
 
-namespace {
-
-// Game component types join here as they are written.
-void RegisterGameTypes() {}
-
-} // namespace
-
-int main(int argc, char** argv) { return engine::RunApp(argc, argv, RegisterGameTypes); }
+int main(int argc, char** argv) {
+    engine::AppHooks hooks;
+    // Keyboard, mouse, gamepads and touch reach the game's axes and keys through the window's events.
+    hooks.setUpWindow = [](engine::World& world, engine::WindowDriver& driver) {
+        engine::InputDevices& devices = engine::InputDevices::Of(world);
+        driver.SetEventHandler([&devices](const SDL_Event& event) { devices.HandleEvent(event); });
+    };
+    // Until the game's own first scenes exist, a window opens on the sample room.
+    hooks.defaultWindowScene = "SampleRoom";
+    return engine::RunApp(argc, argv, hooks);
+}

@@ -3,10 +3,16 @@
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/DataDirectory.h"
+#include "engine/app/EngineTypes.h"
 #include "engine/app/HeadlessDriver.h"
 #include "engine/app/ScenarioScript.h"
 #include "engine/app/SettingsStore.h"
+#include "engine/app/WindowDriver.h"
 #include "engine/core/World.h"
+#include "engine/render/RenderScenarioCommands.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/render/WindowEvents.h"
 #include "engine/scene/SceneManager.h"
 
 #include <csignal>
@@ -14,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -60,6 +67,96 @@ std::string Fixed(double value, int decimals) {
     return text;
 }
 
+WindowOptions WindowOptionsFrom(const CommandLineOptions& options) {
+    WindowOptions window;
+    window.gles = options.gles;
+    return window;
+}
+
+// Says why the picture goes nowhere when the player expected a window.
+void ReportWindow(const std::string& program, const Window& window) {
+    if (!window.isOffscreen() || window.notice().empty()) return;
+    std::cout << program << ": no window can be opened: " << window.notice()
+              << "; rendering offscreen instead (run under a desktop or xvfb-run to see it, or pass --headless to skip rendering)\n"
+              << std::flush;
+}
+
+// The windowed run: real time, the input layer's event hook, an optional screenshot.
+int RunWindowed(const std::string& program, const CommandLineOptions& options, const std::filesystem::path& content,
+                const AppHooks& hooks) {
+    WorldOptions worldOptions;
+    worldOptions.seed = options.seed;
+    worldOptions.dataDirectory = ResolveDataDirectoryFromEnvironment(options.dataDirectory);
+    worldOptions.contentDirectory = content;
+    WindowDriverOptions driverOptions;
+    driverOptions.window = WindowOptionsFrom(options);
+    driverOptions.out = &std::cout;
+    std::string error;
+    std::unique_ptr<WindowDriver> driver = WindowDriver::Create(std::move(worldOptions), driverOptions, error);
+    if (!driver) {
+        std::cerr << program << ": cannot open the game window: " << error << "; pass --headless to run without one\n";
+        return 1;
+    }
+    ReportWindow(program, driver->window());
+    World& world = driver->world();
+    world.application().SetForcedOffline(options.offline);
+    if (hooks.setUpWorld) hooks.setUpWorld(world);
+    if (hooks.setUpWindow) hooks.setUpWindow(world, *driver);
+    world.log().Info("window run: " + driver->window().description() + ", " + std::to_string(driver->renderer().viewportWidth()) +
+                     "x" + std::to_string(driver->renderer().viewportHeight()) + ", seed " + std::to_string(options.seed) +
+                     ", content " + content.string() + ", saves in " + world.options().dataDirectory.string());
+
+    auto finish = [&](int code) {
+        world.settings().Flush();
+        return code;
+    };
+    if (!world.scenes().LoadBuildList()) return finish(1);
+    std::string first;
+    if (options.scene) {
+        first = *options.scene;
+    } else if (!hooks.defaultWindowScene.empty() && world.scenes().BuildIndexOf(hooks.defaultWindowScene) >= 0) {
+        first = hooks.defaultWindowScene;
+    } else if (!world.scenes().buildList().empty()) {
+        first = world.scenes().buildList().front().name;
+    } else {
+        world.log().Error("The build list has no scenes; there is nothing to run");
+        return finish(1);
+    }
+    if (!world.scenes().LoadSceneImmediate(first)) return finish(1);
+
+    int code = 0;
+    {
+        InterruptGuard guard;
+        driver->SetInterruptFlag(&interruptRequested);
+        if (options.frames && options.screenshot) {
+            // The picture is of the last frame asked for.
+            driver->RunFrames(*options.frames - 1);
+            bool written = false, answered = false;
+            if (!driver->ShouldStop()) {
+                driver->renderer().RequestScreenshot(*options.screenshot, [&](bool ok, const std::string&) {
+                    answered = true;
+                    written = ok;
+                });
+                driver->RunFrames(1);
+            }
+            if (!answered) world.log().Error("screenshot " + *options.screenshot + " not taken: the run ended first");
+            if (!written) code = 1;
+        } else if (options.frames) {
+            driver->RunFrames(*options.frames);
+        } else if (options.seconds) {
+            driver->RunForSeconds(*options.seconds);
+        } else {
+            world.log().Info("running until the window closes (Ctrl-C to stop)");
+            driver->RunUntilStopped();
+        }
+        if (driver->Interrupted()) world.log().Info("interrupted; shutting down");
+        else if (world.application().QuitRequested()) world.log().Info("the game quit");
+        driver->SetInterruptFlag(nullptr);
+    }
+    world.log().Info("ran " + std::to_string(world.frameCount()) + " frames, " + Fixed(world.time().time(), 3) + " s of play");
+    return finish(code);
+}
+
 } // namespace
 
 int RunApp(int argc, char** argv, const std::function<void()>& registerTypes) {
@@ -92,6 +189,8 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         return 2;
     }
 
+    // Scene files may hold cameras and renderers in any mode; headless they simply draw nothing.
+    RegisterEngineTypes();
     if (hooks.registerTypes) hooks.registerTypes();
 
     // The whole script is checked before anything runs, so a typo costs no run.
@@ -105,6 +204,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         std::stringstream text;
         text << file.rdbuf();
         ScenarioCommandSet commands = ScenarioCommandSet::Standard();
+        AddRenderScenarioCommands(commands);
         if (hooks.addScenarioCommands) hooks.addScenarioCommands(commands);
         ScenarioParseResult result = ScenarioScript::Parse(text.str(), *options.script, commands);
         if (!result.script) {
@@ -116,8 +216,20 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         script = std::move(result.script);
     }
 
-    if (!options.headless)
-        std::cout << program << ": the game window is not available yet; running headless instead\n" << std::flush;
+    if (!options.headless && !script) return RunWindowed(program, options, content, hooks);
+
+    // A script runs at the fixed frame time either way; without --headless it is also drawn
+    // (offscreen when there is no display), so its screenshot command has pictures to take.
+    std::unique_ptr<Window> window;
+    if (!options.headless) {
+        std::string error;
+        window = Window::Open(WindowOptionsFrom(options), error);
+        if (!window) {
+            std::cerr << program << ": cannot open the game window: " << error << "; pass --headless to run without one\n";
+            return 1;
+        }
+        ReportWindow(program, *window);
+    }
 
     WorldOptions worldOptions;
     worldOptions.seed = options.seed;
@@ -131,11 +243,16 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     HeadlessDriver driver(worldOptions, driverOptions);
     World& world = driver.world();
     world.application().SetForcedOffline(options.offline);
+    if (window) {
+        Renderer& renderer = world.AddSubsystem(std::make_unique<Renderer>(world, *window));
+        // Only the window's own events: scripted input comes from the script alone.
+        world.AddSubsystem(std::make_unique<WindowEvents>(world, *window, &renderer, true));
+    }
     if (hooks.setUpWorld) hooks.setUpWorld(world);
 
-    world.log().Info("headless run: seed " + std::to_string(options.seed) + ", frame time " +
-                     Fixed(options.frameSeconds, 6) + " s, content " + content.string() + ", saves in " +
-                     worldOptions.dataDirectory.string());
+    std::string mode = window ? "scripted run, drawn with " + window->description() + ": seed " : std::string("headless run: seed ");
+    world.log().Info(mode + std::to_string(options.seed) + ", frame time " + Fixed(options.frameSeconds, 6) + " s, content " +
+                     content.string() + ", saves in " + worldOptions.dataDirectory.string());
 
     auto finish = [&](int code) {
         // Saves are written whatever happened, as the game does when it closes.

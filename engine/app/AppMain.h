@@ -1,15 +1,18 @@
 #pragma once
 // The one main() of the game and of test runners: reads the command line, builds the world,
-// loads the first scene and runs it headless (for a time, a number of frames, a scenario script,
-// or until the game quits or is interrupted), then flushes the settings store.
+// loads the first scene and runs it in a window in real time, or headless at a fixed frame time
+// with --headless (for a time, a number of frames, a scenario script, or until the game quits or
+// is interrupted), then flushes the settings store.
 //
 //   int main(int argc, char** argv) { return engine::RunApp(argc, argv, RegisterGameTypes); }
 
 #include <functional>
+#include <string>
 
 namespace engine {
 
 class ScenarioCommandSet;
+class WindowDriver;
 class World;
 
 struct AppHooks {
@@ -19,6 +22,13 @@ struct AppHooks {
     std::function<void(World&)> setUpWorld;
     // Adds commands to the scenario console.
     std::function<void(ScenarioCommandSet&)> addScenarioCommands;
+    // Windowed runs only, after setUpWorld: the input layer takes the window's events here,
+    //   driver.SetEventHandler([&](const SDL_Event& e) { InputDevices::Of(world).HandleEvent(e); });
+    // Headless and scripted runs have no such hook: their input comes from scripts and tests.
+    std::function<void(World&, WindowDriver&)> setUpWindow;
+    // The scene a windowed run opens when no --scene is given (if it is in the build list);
+    // empty opens the first scene of the build list, as headless runs always do.
+    std::string defaultWindowScene;
 };
 
 // Returns the process exit code: 0 success, 1 failure, 2 bad arguments.

@@ -23,7 +23,7 @@ bool ParseInteger(std::string_view text, int64_t& out) {
     return ec == std::errc() && ptr == end;
 }
 
-enum class Flag { Headless, Help, Offline, Scene, Seconds, Frames, Dt, Seed, Script, DataDir, Content };
+enum class Flag { Headless, Help, Offline, Scene, Seconds, Frames, Dt, Seed, Script, DataDir, Content, Screenshot, Gles };
 
 struct FlagSpec {
     std::string_view name;
@@ -36,6 +36,7 @@ constexpr FlagSpec kFlags[] = {
     {"--offline", Flag::Offline, false},   {"--scene", Flag::Scene, true},     {"--seconds", Flag::Seconds, true},
     {"--frames", Flag::Frames, true},      {"--dt", Flag::Dt, true},           {"--seed", Flag::Seed, true},
     {"--script", Flag::Script, true},      {"--data-dir", Flag::DataDir, true}, {"--content", Flag::Content, true},
+    {"--screenshot", Flag::Screenshot, true}, {"--gles", Flag::Gles, false},
 };
 
 // Reads one flag's value into the options; returns an error message, empty when fine.
@@ -49,6 +50,8 @@ std::string Apply(const FlagSpec& spec, std::string_view value, CommandLineOptio
     case Flag::Script: o.script = std::string(value); return {};
     case Flag::DataDir: o.dataDirectory = std::string(value); return {};
     case Flag::Content: o.contentDirectory = std::string(value); return {};
+    case Flag::Screenshot: o.screenshot = std::string(value); return {};
+    case Flag::Gles: o.gles = true; return {};
     case Flag::Seconds: {
         double s = 0;
         if (!ParseDouble(value, s) || s < 0) return name + " needs a number of seconds >= 0, got '" + std::string(value) + "'";
@@ -132,26 +135,34 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args) {
     }
     const CommandLineOptions& o = result.options;
     if (o.seconds && o.frames) result.error = "give --seconds or --frames, not both";
+    else if (o.screenshot && o.headless) result.error = "--screenshot needs rendering; drop --headless";
+    else if (o.screenshot && o.script) result.error = "a --script takes its own pictures (its screenshot command); drop --screenshot";
     else if (o.script && (o.seconds || o.frames)) result.error = "a --script decides how long the run lasts; drop --seconds and --frames";
+    else if (o.screenshot && (!o.frames || *o.frames < 1))
+        result.error = "--screenshot PATH needs --frames N (at least 1): the picture is of frame N";
     return result;
 }
 
 std::string CommandLineUsage(std::string_view programName) {
     std::string p(programName);
     return "usage: " + p + " [--headless] [--scene NAME] [--seconds S | --frames N] [--dt SECONDS]\n" +
-           std::string(p.size() + 7, ' ') + " [--seed N] [--script FILE] [--data-dir DIR] [--content DIR] [--offline]\n"
+           std::string(p.size() + 7, ' ') + " [--seed N] [--script FILE] [--data-dir DIR] [--content DIR] [--offline]\n" +
+           std::string(p.size() + 7, ' ') + " [--screenshot PATH] [--gles]\n"
            "\n"
-           "  --headless        run with no window and no sound at a fixed frame time (the only mode so far)\n"
+           "  (no --headless)   open the game window and play in real time; with no display, render offscreen\n"
+           "  --headless        run with no window and no sound at a fixed frame time\n"
            "  --scene NAME      first scene to load (default: the first scene of the build list)\n"
            "  --seconds S       run S seconds of play, then exit\n"
            "  --frames N        run N frames, then exit\n"
            "                    (without either, or a script, the game runs until it quits or is interrupted)\n"
-           "  --dt SECONDS      frame time of each step (default 1/60)\n"
+           "  --dt SECONDS      frame time of each headless or scripted step (default 1/60); windows use real time\n"
            "  --seed N          random seed (default 1); a run is the same for the same seed\n"
            "  --script FILE     drive the run with a scenario script; exits 1 when a check fails\n"
            "  --data-dir DIR    where saves go (default: $ZORVIK_DATA_DIR, else $XDG_DATA_HOME/zorvik-plindrow)\n"
            "  --content DIR     content folder holding build.json (default: the source tree's content/)\n"
            "  --offline         report no network\n"
+           "  --screenshot PATH write the last of --frames N as a PNG (not with --headless)\n"
+           "  --gles            ask for an OpenGL ES 3.0 context, as phones have, instead of OpenGL 3.3 core\n"
            "  --help            show this text\n"
            "\n"
            "Exit codes: 0 success, 1 failure (a scene did not load, a scenario check failed), 2 bad arguments.\n";

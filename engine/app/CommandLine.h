@@ -14,6 +14,8 @@ struct CommandLineOptions {
     bool headless = false;
     bool help = false;
     bool offline = false;
+    bool gles = false;  // an OpenGL ES 3.0 context, as phones have
+    std::optional<std::string> screenshot;  // PNG of the last of --frames N
     std::optional<std::string> scene;
     std::optional<double> seconds;  // run this much play, then stop
     std::optional<int64_t> frames;  // or this many frames

@@ -26,6 +26,17 @@ void Input::AddAxisDelta(std::string_view name, float delta) {
     pendingDeltas_[std::string(name)] += delta;
 }
 
+void Input::AddAxisDeltaThisFrame(std::string_view name, float delta) {
+    if (!std::isfinite(delta)) return;
+    frameDeltas_[std::string(name)] += delta;
+}
+
+void Input::SetJoystick(Vec2 vector) {
+    if (!std::isfinite(vector.x) || !std::isfinite(vector.y)) vector = {};
+    float length = vector.Length();
+    joystick_ = length > 1 ? vector * (1 / length) : vector;
+}
+
 void Input::SetKeyHeld(KeyCode key, bool held) {
     if (held) wanted_.insert(static_cast<int>(key));
     else wanted_.erase(static_cast<int>(key));

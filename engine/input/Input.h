@@ -3,6 +3,7 @@
 // touch controls, the scenario console) write the wanted state; the frame's first phase turns
 // it into this frame's held / pressed / released states, so every reader sees the same frame.
 
+#include "engine/core/Math.h"
 #include "engine/input/KeyCode.h"
 
 #include <string>
@@ -23,6 +24,11 @@ public:
     bool GetKeyUp(KeyCode key) const { return released_.contains(static_cast<int>(key)); }
     CursorLockMode cursorLockMode() const { return cursorLock_; }
     void SetCursorLockMode(CursorLockMode mode) { cursorLock_ = mode; }
+    // The on-screen joystick's vector (inside the unit circle; +y is forward), for game code that
+    // moves by the stick itself rather than by the movement axes.
+    Vec2 GetJoystick() const { return joystick_; }
+    // The pointer in window coordinates, origin at the bottom-left corner.
+    Vec2 mousePosition() const { return mousePosition_; }
 
     // ---- feeding (drivers, controls, scripts) ----
     // Axis values stay until changed; per-frame deltas ("Mouse X") are fed again each frame.
@@ -33,6 +39,12 @@ public:
     void SetKeyHeld(KeyCode key, bool held);
     // A press and release between two frames still counts as pressed and released once.
     void TapKey(KeyCode key);
+    // For feeders that sample once per frame after the frame began (a gamepad's look stick): the
+    // delta counts in the current frame instead of the next.
+    void AddAxisDeltaThisFrame(std::string_view name, float delta);
+    // Longer vectors are shortened to length 1; a non-finite one reads as zero.
+    void SetJoystick(Vec2 vector);
+    void SetMousePosition(Vec2 position) { mousePosition_ = position; }
 
     // First phase of each frame.
     void BeginFrame();
@@ -47,6 +59,8 @@ private:
     std::unordered_set<int> pressed_;
     std::unordered_set<int> released_;
     CursorLockMode cursorLock_ = CursorLockMode::None;
+    Vec2 joystick_;
+    Vec2 mousePosition_;
 };
 
 } // namespace engine

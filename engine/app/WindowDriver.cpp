@@ -1,0 +1,118 @@
+#include "engine/app/WindowDriver.h"
+
+#include "engine/app/Application.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/WindowEvents.h"
+#include "engine/scene/SceneManager.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+int64_t NowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+std::unique_ptr<WindowDriver> WindowDriver::Create(WorldOptions worldOptions, WindowDriverOptions options, std::string& error) {
+    std::unique_ptr<WindowDriver> driver(new WindowDriver());
+    driver->options_ = options;
+    driver->window_ = Window::Open(options.window, error);
+    if (!driver->window_) return nullptr;
+    // A real-time run loads in the background for real; only headless runs wait for the reader.
+    worldOptions.headless = false;
+    driver->world_ = std::make_unique<World>(std::move(worldOptions));
+    World& world = *driver->world_;
+    driver->clock_ = &world;
+    WindowDriver* self = driver.get();
+    world.log().AddSink([self](const LogRecord& r) {
+        std::string prefix(LogLevelName(r.level));
+        self->Print(prefix + ": ", r.message);
+    });
+    world.scenes().AddSceneLoadedListener([self](const ActiveScene& scene) {
+        self->world_->log().Info("scene '" + scene.name + "' loaded (build index " + std::to_string(scene.buildIndex) + ", " +
+                                 std::to_string(self->world_->objectCount()) + " objects)");
+    });
+    driver->renderer_ = &world.AddSubsystem(std::make_unique<Renderer>(world, *driver->window_));
+    driver->events_ = std::make_unique<WindowEvents>(world, *driver->window_, driver->renderer_);
+    return driver;
+}
+
+WindowDriver::~WindowDriver() {
+    events_.reset();
+    // The world goes while the timeline still prints and the GL context still stands.
+    delete world_.release();
+    clock_ = nullptr;
+    window_.reset();
+}
+
+bool WindowDriver::ShouldStop() const { return Interrupted() || world_->application().QuitRequested(); }
+
+void WindowDriver::StepFrame() {
+    // Events first, so what the player did reaches this frame's input.
+    events_->Pump(eventHandler_);
+    int64_t now = NowNanoseconds();
+    if (options_.maxFramesPerSecond > 0 && lastTick_ >= 0) {
+        auto minimum = static_cast<int64_t>(1e9 / options_.maxFramesPerSecond);
+        if (now - lastTick_ < minimum) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(minimum - (now - lastTick_)));
+            now = NowNanoseconds();
+        }
+    }
+    // The first frame has no previous one; give it an ordinary frame's time.
+    lastFrameSeconds_ = lastTick_ < 0 ? 1.0 / 60.0 : static_cast<double>(now - lastTick_) * 1e-9;
+    lastTick_ = now;
+    world_->Step(lastFrameSeconds_);
+}
+
+int64_t WindowDriver::RunFrames(int64_t count) {
+    int64_t ran = 0;
+    while (ran < count && !ShouldStop()) {
+        StepFrame();
+        ++ran;
+    }
+    return ran;
+}
+
+int64_t WindowDriver::RunForSeconds(double seconds) {
+    int64_t ran = 0;
+    double start = world_->time().unscaledTime();
+    while (world_->time().unscaledTime() - start < seconds && !ShouldStop()) {
+        StepFrame();
+        ++ran;
+    }
+    return ran;
+}
+
+int64_t WindowDriver::RunUntilStopped() {
+    int64_t ran = 0;
+    while (!ShouldStop()) {
+        StepFrame();
+        ++ran;
+    }
+    return ran;
+}
+
+void WindowDriver::Print(std::string_view prefix, std::string_view text) {
+    if (!options_.out || !clock_) return;
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "[%8.3fs f%lld] ", clock_->time().time(), static_cast<long long>(clock_->frameCount()));
+    std::string line = stamp;
+    const size_t indent = line.size();
+    line += prefix;
+    for (char c : text) {
+        line += c;
+        if (c == '\n') line.append(indent + 2, ' ');
+    }
+    line += '\n';
+    *options_.out << line << std::flush;
+}
+
+} // namespace engine

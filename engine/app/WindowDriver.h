@@ -1,0 +1,87 @@
+#pragma once
+// Runs the game in a window in real time: each frame it takes the window's events (handing every
+// one to the input layer's handler), measures the real time since the last frame, steps the world
+// with it, and the renderer draws and presents at the frame's render phase. It prints the same
+// timeline as the headless driver:
+//   [   1.250s f75] info: Door opened
+// Without a display it renders offscreen (see Window).
+
+#include "engine/core/World.h"
+#include "engine/render/Window.h"
+
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+union SDL_Event;
+
+namespace engine {
+
+class Renderer;
+class WindowEvents;
+
+struct WindowDriverOptions {
+    WindowOptions window;
+    // Where the timeline goes; null prints nothing.
+    std::ostream* out = nullptr;
+    // Keeps a run without vsync (offscreen, some X servers) from spinning a core for nothing.
+    double maxFramesPerSecond = 240;
+};
+
+class WindowDriver {
+public:
+    using EventHandler = std::function<void(const SDL_Event&)>;
+
+    // Opens the window (or the offscreen surface), then builds the world with a renderer in it.
+    // Null with `error` filled when no GL context can be had.
+    static std::unique_ptr<WindowDriver> Create(WorldOptions worldOptions, WindowDriverOptions options, std::string& error);
+    ~WindowDriver();
+    WindowDriver(const WindowDriver&) = delete;
+    WindowDriver& operator=(const WindowDriver&) = delete;
+
+    World& world() { return *world_; }
+    Window& window() { return *window_; }
+    Renderer& renderer() { return *renderer_; }
+
+    // The input layer's hook: every SDL event goes here after the window has handled its own
+    // part (close, resize, focus, fullscreen keys). An empty handler drops them.
+    void SetEventHandler(EventHandler handler) { eventHandler_ = std::move(handler); }
+
+    // A flag a signal handler sets (Ctrl-C); runs end at the next frame once it is non-zero.
+    void SetInterruptFlag(const volatile std::sig_atomic_t* flag) { interrupt_ = flag; }
+    bool Interrupted() const { return interrupt_ && *interrupt_ != 0; }
+    // True once the game asked to quit (or the window was closed) or the run was interrupted.
+    bool ShouldStop() const;
+
+    // Takes the pending events, then runs one frame of the real time since the previous one.
+    void StepFrame();
+    // Up to `count` frames, fewer when the run should stop; returns how many ran.
+    int64_t RunFrames(int64_t count);
+    // Until `seconds` of real time have been played (or the run should stop).
+    int64_t RunForSeconds(double seconds);
+    // Until the game quits, the window closes or the run is interrupted.
+    int64_t RunUntilStopped();
+    // The real time the last frame was given.
+    double lastFrameSeconds() const { return lastFrameSeconds_; }
+
+private:
+    WindowDriver() = default;
+    void Print(std::string_view prefix, std::string_view text);
+
+    WindowDriverOptions options_;
+    std::unique_ptr<Window> window_;  // declared first: the world's renderer needs it to the end
+    std::unique_ptr<World> world_;
+    World* clock_ = nullptr;          // the same world, still readable while it is being torn down
+    Renderer* renderer_ = nullptr;
+    std::unique_ptr<WindowEvents> events_;
+    EventHandler eventHandler_;
+    const volatile std::sig_atomic_t* interrupt_ = nullptr;
+    double lastFrameSeconds_ = 0;
+    int64_t lastTick_ = -1;  // steady-clock nanoseconds at the previous frame
+};
+
+} // namespace engine

@@ -1,0 +1,914 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/AssetSource.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GltfReader.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Mat4.h"
+#include "engine/render/MeshPrimitives.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/ShaderSources.h"
+#include "engine/render/Window.h"
+#include "engine/scene/SceneManager.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+constexpr int kInstanceFloats = 25;  // model matrix (16) and normal matrix (9)
+constexpr int kVertexFloats = 8;     // position, normal, texture coordinate
+constexpr int kEffectFloats = 9;     // position, texture coordinate, colour
+constexpr std::string_view kBuiltinPrefix = "builtin:";
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    Vec3 center;
+    float radius = 0;
+    Color baseColor{1, 1, 1, 1};
+    std::string baseTexture;
+    bool valid = false;
+};
+
+// One mesh renderer as this frame sees it.
+struct DrawItem {
+    const GpuMesh* mesh = nullptr;
+    int material = 0;
+    bool mirrored = false;
+    bool castShadows = true;
+    bool transparent = false;
+    int layer = 0;
+    Mat4 model;
+    Vec3 worldCenter;
+    float worldRadius = 0;
+    float instance[kInstanceFloats];
+};
+
+struct Plane {
+    Vec3 n;
+    float d = 0;
+};
+
+struct Frustum {
+    std::array<Plane, 6> planes;
+    bool Sees(Vec3 c, float r) const {
+        for (const Plane& p : planes)
+            if (Dot(p.n, c) + p.d < -r) return false;
+        return true;
+    }
+};
+
+Frustum FrustumOf(const Mat4& viewProjection) {
+    Frustum f;
+    auto row = [&](int i) { return Vec4{viewProjection.At(i, 0), viewProjection.At(i, 1), viewProjection.At(i, 2), viewProjection.At(i, 3)}; };
+    Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const Vec4 raw[6] = {{r3.x + r0.x, r3.y + r0.y, r3.z + r0.z, r3.w + r0.w}, {r3.x - r0.x, r3.y - r0.y, r3.z - r0.z, r3.w - r0.w},
+                         {r3.x + r1.x, r3.y + r1.y, r3.z + r1.z, r3.w + r1.w}, {r3.x - r1.x, r3.y - r1.y, r3.z - r1.z, r3.w - r1.w},
+                         {r3.x + r2.x, r3.y + r2.y, r3.z + r2.z, r3.w + r2.w}, {r3.x - r2.x, r3.y - r2.y, r3.z - r2.z, r3.w - r2.w}};
+    for (int i = 0; i < 6; ++i) {
+        Vec3 n{raw[i].x, raw[i].y, raw[i].z};
+        float len = n.Length();
+        if (len < 1e-12f) len = 1;
+        f.planes[static_cast<size_t>(i)] = {n / len, raw[i].w / len};
+    }
+    return f;
+}
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+size_t HashMaterial(const Material& m) {
+    size_t h = std::hash<std::string>{}(m.texture);
+    auto mix = [&h](float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        h ^= bits + 0x9e3779b9u + (h << 6) + (h >> 2);
+    };
+    for (float v : {m.color.r, m.color.g, m.color.b, m.color.a, m.emission.r, m.emission.g, m.emission.b, m.textureScale.x,
+                    m.textureScale.y})
+        mix(v);
+    return h ^ (m.transparent ? 0x51u : 0u) ^ (m.unlit ? 0xa3u : 0u);
+}
+
+} // namespace
+
+struct Renderer::Impl {
+    const GlFunctions& gl;
+    ShaderProgram lit, effect, outline, depth;
+    struct LitUniforms {
+        GLint viewProjection, uvScale, color, emission, unlit, texture, ambient, cameraPos, fog, fogColor, lightCount,
+            lightPosition, lightDirection, lightColor, lightCone, shadowLight, shadowStrength, shadowMatrix, shadowMap;
+    } u{};
+    GLint effectViewProjection = -1, effectRound = -1, effectCameraPos = -1, effectFog = -1, effectFogColor = -1;
+    GLint outlineViewProjection = -1, outlineCenter = -1, outlineWidth = -1, outlineColor = -1;
+    GLint depthViewProjection = -1;
+
+    GLuint instanceVbo = 0;
+    GLuint effectVao = 0, effectVbo = 0;
+    GLuint whiteTexture = 0;
+    GLuint shadowFbo = 0, shadowTexture = 0;
+    bool shadowReady = false;
+
+    std::unordered_map<std::string, std::unique_ptr<GpuMesh>> meshes;
+    std::unordered_map<std::string, GLuint> textures;  // 0: could not be read, drawn white
+
+    // Scratch kept between frames so a steady scene allocates nothing.
+    std::vector<DrawItem> items;
+    std::vector<uint32_t> opaqueOrder, transparentOrder;
+    std::vector<Material> materials;
+    std::unordered_multimap<size_t, int> materialIndex;
+    std::unordered_map<const Transform*, Mat4> worldMatrices;
+    std::unordered_map<const MeshRenderer*, uint32_t> itemOf;
+    std::vector<Light*> lights;
+    std::vector<LineRenderer*> lines;
+    std::vector<ParticleBurst*> particles;
+    std::vector<Outline*> outlines;
+    std::vector<float> instanceData;
+    std::vector<float> effectData;
+
+    explicit Impl(const GlFunctions& functions) : gl(functions) {}
+
+    void Release() {
+        for (auto& [name, mesh] : meshes) {
+            if (mesh->vao) gl.DeleteVertexArrays(1, &mesh->vao);
+            if (mesh->vbo) gl.DeleteBuffers(1, &mesh->vbo);
+            if (mesh->ibo) gl.DeleteBuffers(1, &mesh->ibo);
+        }
+        meshes.clear();
+        for (auto& [name, id] : textures)
+            if (id) gl.DeleteTextures(1, &id);
+        textures.clear();
+        if (whiteTexture) gl.DeleteTextures(1, &whiteTexture);
+        if (shadowTexture) gl.DeleteTextures(1, &shadowTexture);
+        if (shadowFbo) gl.DeleteFramebuffers(1, &shadowFbo);
+        if (instanceVbo) gl.DeleteBuffers(1, &instanceVbo);
+        if (effectVbo) gl.DeleteBuffers(1, &effectVbo);
+        if (effectVao) gl.DeleteVertexArrays(1, &effectVao);
+        lit.Release(gl);
+        effect.Release(gl);
+        outline.Release(gl);
+        depth.Release(gl);
+    }
+
+    bool Build(const std::string& header, std::string& error) {
+        std::string inputs = shaders::kInstancedInputs;
+        if (!lit.Build(gl, "lit shader", header, inputs + shaders::kLitVertex, shaders::kLitFragment, error)) return false;
+        if (!effect.Build(gl, "effect shader", header, shaders::kEffectVertex, shaders::kEffectFragment, error)) return false;
+        if (!outline.Build(gl, "outline shader", header, inputs + shaders::kOutlineVertex, shaders::kSolidFragment, error)) return false;
+        if (!depth.Build(gl, "shadow depth shader", header, inputs + shaders::kDepthVertex, shaders::kDepthFragment, error)) return false;
+
+        GLuint p = lit.id();
+        auto U = [&](const char* name) { return gl.GetUniformLocation(p, name); };
+        u = {U("uViewProjection"), U("uUvScale"),       U("uColor"),          U("uEmission"),      U("uUnlit"),
+             U("uTexture"),        U("uAmbient"),       U("uCameraPos"),      U("uFog"),           U("uFogColor"),
+             U("uLightCount"),     U("uLightPosition"), U("uLightDirection"), U("uLightColor"),    U("uLightCone"),
+             U("uShadowLight"),    U("uShadowStrength"), U("uShadowMatrix"),  U("uShadowMap")};
+        gl.UseProgram(p);
+        // Two sampler kinds may not share a texture unit, even when one goes unread.
+        gl.Uniform1i(u.texture, 0);
+        gl.Uniform1i(u.shadowMap, 1);
+        effectViewProjection = effect.Uniform(gl, "uViewProjection");
+        effectRound = effect.Uniform(gl, "uRound");
+        effectCameraPos = effect.Uniform(gl, "uCameraPos");
+        effectFog = effect.Uniform(gl, "uFog");
+        effectFogColor = effect.Uniform(gl, "uFogColor");
+        outlineViewProjection = outline.Uniform(gl, "uViewProjection");
+        outlineCenter = outline.Uniform(gl, "uCenter");
+        outlineWidth = outline.Uniform(gl, "uWidth");
+        outlineColor = outline.Uniform(gl, "uColor");
+        depthViewProjection = depth.Uniform(gl, "uViewProjection");
+
+        gl.GenBuffers(1, &instanceVbo);
+        gl.GenVertexArrays(1, &effectVao);
+        gl.GenBuffers(1, &effectVbo);
+        gl.BindVertexArray(effectVao);
+        gl.BindBuffer(GL_ARRAY_BUFFER, effectVbo);
+        const auto stride = static_cast<GLsizei>(kEffectFloats * sizeof(float));
+        gl.EnableVertexAttribArray(0);
+        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+        gl.EnableVertexAttribArray(2);
+        gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+        gl.EnableVertexAttribArray(3);
+        gl.VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(5 * sizeof(float)));
+        gl.BindVertexArray(0);
+
+        const uint8_t white[4] = {255, 255, 255, 255};
+        gl.GenTextures(1, &whiteTexture);
+        gl.BindTexture(GL_TEXTURE_2D, whiteTexture);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+        // The shadow map exists from the start so its sampler always has a depth texture behind it.
+        gl.GenTextures(1, &shadowTexture);
+        gl.BindTexture(GL_TEXTURE_2D, shadowTexture);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        gl.GenFramebuffers(1, &shadowFbo);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+        const GLenum none = GL_NONE;
+        gl.DrawBuffers(1, &none);
+        gl.ReadBuffer(GL_NONE);
+        shadowReady = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.BindTexture(GL_TEXTURE_2D, 0);
+        return true;
+    }
+
+    // ---- meshes and textures ----
+
+    void Upload(GpuMesh& gpu, const MeshData& data) {
+        std::vector<float> vertices(data.positions.size() * kVertexFloats);
+        Vec3 lo = data.BoundsMin(), hi = data.BoundsMax();
+        gpu.center = (lo + hi) * 0.5f;
+        gpu.radius = 0;
+        for (size_t i = 0; i < data.positions.size(); ++i) {
+            Vec3 p = data.positions[i];
+            Vec3 n = i < data.normals.size() ? data.normals[i] : Vec3::Up();
+            Vec2 t = i < data.uvs.size() ? data.uvs[i] : Vec2{};
+            float* v = &vertices[i * kVertexFloats];
+            v[0] = p.x, v[1] = p.y, v[2] = p.z, v[3] = n.x, v[4] = n.y, v[5] = n.z, v[6] = t.x, v[7] = t.y;
+            gpu.radius = std::max(gpu.radius, Distance(p, gpu.center));
+        }
+        gl.GenVertexArrays(1, &gpu.vao);
+        gl.GenBuffers(1, &gpu.vbo);
+        gl.GenBuffers(1, &gpu.ibo);
+        gl.BindVertexArray(gpu.vao);
+        gl.BindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+        const auto stride = static_cast<GLsizei>(kVertexFloats * sizeof(float));
+        gl.EnableVertexAttribArray(0);
+        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+        gl.EnableVertexAttribArray(1);
+        gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+        gl.EnableVertexAttribArray(2);
+        gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+        // Every mesh reads its per-instance matrices from the one shared instance buffer.
+        gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const auto instanceStride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+        for (int c = 0; c < 4; ++c) {
+            GLuint location = static_cast<GLuint>(4 + c);
+            gl.EnableVertexAttribArray(location);
+            gl.VertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, instanceStride, reinterpret_cast<const void*>(c * 4 * sizeof(float)));
+            gl.VertexAttribDivisor(location, 1);
+        }
+        for (int c = 0; c < 3; ++c) {
+            GLuint location = static_cast<GLuint>(8 + c);
+            gl.EnableVertexAttribArray(location);
+            gl.VertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, instanceStride,
+                                   reinterpret_cast<const void*>((16 + c * 3) * sizeof(float)));
+            gl.VertexAttribDivisor(location, 1);
+        }
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
+                      GL_STATIC_DRAW);
+        gl.BindVertexArray(0);
+        gpu.indexCount = static_cast<GLsizei>(data.indices.size());
+        gpu.valid = gpu.indexCount > 0;
+    }
+
+    // The mesh for a renderer's mesh name, read once; problems are logged once and draw nothing.
+    const GpuMesh* Mesh(World& world, const std::string& name, const GameObject& owner) {
+        if (auto it = meshes.find(name); it != meshes.end()) return it->second->valid ? it->second.get() : nullptr;
+        auto gpu = std::make_unique<GpuMesh>();
+        std::optional<MeshData> data;
+        if (name.empty()) {
+            world.log().Warning("MeshRenderer on '" + owner.name() + "' has no mesh; it draws nothing");
+        } else if (std::string_view(name).starts_with(kBuiltinPrefix)) {
+            data = MakeBuiltinMesh(std::string_view(name).substr(kBuiltinPrefix.size()));
+            if (!data)
+                world.log().Warning("MeshRenderer on '" + owner.name() + "': unknown built-in mesh '" + name +
+                                    "' (cube, plane, quad, sphere, capsule, cylinder)");
+        } else if (name.ends_with(".gltf") || name.ends_with(".glb")) {
+            GltfReadResult read = LoadGltf(world.assets(), name);
+            for (const std::string& w : read.warnings) world.log().Warning(world.assets().Describe(name) + ": " + w);
+            if (read.ok()) {
+                data = std::move(read.mesh);
+                gpu->baseColor = read.baseColor;
+                gpu->baseTexture = read.baseColorTexture;
+            } else {
+                world.log().Error("MeshRenderer on '" + owner.name() + "': " + read.error);
+            }
+        } else {
+            world.log().Warning("MeshRenderer on '" + owner.name() + "': mesh '" + name +
+                                "' is neither a built-in shape (builtin:cube, ...) nor a .gltf or .glb file");
+        }
+        if (data && !data->empty()) Upload(*gpu, *data);
+        const GpuMesh* result = gpu->valid ? gpu.get() : nullptr;
+        meshes.emplace(name, std::move(gpu));
+        return result;
+    }
+
+    GLuint Texture(World& world, const std::string& path) {
+        if (path.empty()) return whiteTexture;
+        if (auto it = textures.find(path); it != textures.end()) return it->second ? it->second : whiteTexture;
+        GLuint id = 0;
+        std::string error;
+        auto bytes = world.assets().ReadText(path);
+        std::optional<Image> image = bytes ? Image::Decode(*bytes, error) : std::nullopt;
+        if (!bytes) error = "cannot read the file";
+        if (image) {
+            gl.GenTextures(1, &id);
+            gl.BindTexture(GL_TEXTURE_2D, id);
+            gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data());
+            gl.GenerateMipmap(GL_TEXTURE_2D);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        } else {
+            world.log().Warning("texture " + world.assets().Describe(path) + ": " + error + "; drawn without it");
+        }
+        textures.emplace(path, id);
+        return id ? id : whiteTexture;
+    }
+
+    // ---- this frame's world ----
+
+    const Mat4& WorldMatrix(const Transform& t) {
+        if (auto it = worldMatrices.find(&t); it != worldMatrices.end()) return it->second;
+        Mat4 local = Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+        Mat4 world = t.parent() ? WorldMatrix(*t.parent()) * local : local;
+        return worldMatrices.emplace(&t, world).first->second;
+    }
+
+    int InternMaterial(const Material& m) {
+        size_t h = HashMaterial(m);
+        auto [first, last] = materialIndex.equal_range(h);
+        for (auto it = first; it != last; ++it)
+            if (materials[static_cast<size_t>(it->second)] == m) return it->second;
+        materials.push_back(m);
+        int index = static_cast<int>(materials.size()) - 1;
+        materialIndex.emplace(h, index);
+        return index;
+    }
+
+    void AddItem(World& world, MeshRenderer& renderer) {
+        const GpuMesh* mesh = Mesh(world, renderer.mesh, renderer.gameObject());
+        if (!mesh) return;
+        DrawItem item;
+        item.mesh = mesh;
+        item.material = InternMaterial(renderer.material);
+        item.transparent = renderer.material.transparent;
+        item.castShadows = renderer.castShadows && !renderer.material.transparent;
+        item.layer = renderer.gameObject().layer();
+        item.model = WorldMatrix(renderer.transform());
+        const float* m = item.model.m;
+        Vec3 a{m[0], m[1], m[2]}, b{m[4], m[5], m[6]}, c{m[8], m[9], m[10]};
+        float det = Dot(a, Cross(b, c));
+        item.mirrored = det < 0;
+        item.worldCenter = item.model.MultiplyPoint3x4(mesh->center);
+        item.worldRadius = mesh->radius * std::sqrt(std::max({a.LengthSquared(), b.LengthSquared(), c.LengthSquared()}));
+        std::memcpy(item.instance, m, 16 * sizeof(float));
+        // The normal matrix is the inverse transpose: columns b x c, c x a, a x b over the determinant.
+        Vec3 n0 = Cross(b, c), n1 = Cross(c, a), n2 = Cross(a, b);
+        float inv = std::fabs(det) > 1e-20f ? 1.0f / det : 1.0f;
+        const Vec3 normalColumns[3] = {n0 * inv, n1 * inv, n2 * inv};
+        for (int i = 0; i < 3; ++i) {
+            item.instance[16 + i * 3] = normalColumns[i].x;
+            item.instance[17 + i * 3] = normalColumns[i].y;
+            item.instance[18 + i * 3] = normalColumns[i].z;
+        }
+        itemOf.emplace(&renderer, static_cast<uint32_t>(items.size()));
+        items.push_back(item);
+    }
+
+    void Gather(World& world, GameObject& object) {
+        if (!object.activeInHierarchy()) return;
+        for (const auto& component : object.components()) {
+            Component* c = component.get();
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* r = dynamic_cast<MeshRenderer*>(c)) AddItem(world, *r);
+            else if (auto* l = dynamic_cast<Light*>(c)) lights.push_back(l);
+            else if (auto* line = dynamic_cast<LineRenderer*>(c)) lines.push_back(line);
+            else if (auto* p = dynamic_cast<ParticleBurst*>(c)) particles.push_back(p);
+            else if (auto* o = dynamic_cast<Outline*>(c)) outlines.push_back(o);
+        }
+        for (Transform* child : object.transform().children()) Gather(world, child->gameObject());
+    }
+
+    void BeginFrame(World& world) {
+        items.clear();
+        materials.clear();
+        materialIndex.clear();
+        worldMatrices.clear();
+        itemOf.clear();
+        lights.clear();
+        lines.clear();
+        particles.clear();
+        outlines.clear();
+        for (GameObject* root : world.roots()) Gather(world, *root);
+        opaqueOrder.clear();
+        transparentOrder.clear();
+        for (uint32_t i = 0; i < items.size(); ++i) (items[i].transparent ? transparentOrder : opaqueOrder).push_back(i);
+        // Runs of equal (material, mesh, winding) become one instanced call each.
+        std::sort(opaqueOrder.begin(), opaqueOrder.end(), [&](uint32_t x, uint32_t y) {
+            const DrawItem& a = items[x];
+            const DrawItem& b = items[y];
+            if (a.material != b.material) return a.material < b.material;
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+            return x < y;
+        });
+    }
+
+    // ---- drawing ----
+
+    void DrawInstances(const GpuMesh& mesh, const float* data, int count, RenderStats& stats) {
+        gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(count) * kInstanceFloats * sizeof(float)), data,
+                      GL_STREAM_DRAW);
+        gl.BindVertexArray(mesh.vao);
+        gl.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        ++stats.drawCalls;
+        stats.triangles += static_cast<int64_t>(mesh.indexCount / 3) * count;
+    }
+
+    void BindMaterial(World& world, const Material& m, const GpuMesh& mesh) {
+        Color c = Multiply(m.color, mesh.baseColor);
+        gl.Uniform4f(u.color, c.r, c.g, c.b, c.a);
+        gl.Uniform3f(u.emission, m.emission.r, m.emission.g, m.emission.b);
+        gl.Uniform1i(u.unlit, m.unlit ? 1 : 0);
+        gl.Uniform2f(u.uvScale, m.textureScale.x, m.textureScale.y);
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.BindTexture(GL_TEXTURE_2D, Texture(world, !m.texture.empty() ? m.texture : mesh.baseTexture));
+    }
+
+    // Picks the lights for one camera: directional ones first, then the nearest that can reach the view.
+    int SetLights(const Camera& camera, const Frustum& frustum, Light* shadowLight, RenderStats& stats) {
+        Vec3 eye = camera.transform().position();
+        std::vector<std::pair<float, Light*>> chosen;
+        for (Light* light : lights) {
+            Vec3 p = light->transform().position();
+            if (light->type == LightType::Directional) {
+                chosen.push_back({-1e30f, light});
+            } else if (frustum.Sees(p, std::max(light->range, 0.0f))) {
+                chosen.push_back({Distance(p, eye) - light->range, light});
+            }
+        }
+        std::stable_sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (chosen.size() > static_cast<size_t>(kMaxLights)) chosen.resize(static_cast<size_t>(kMaxLights));
+        float position[kMaxLights * 4] = {}, direction[kMaxLights * 4] = {}, color[kMaxLights * 4] = {}, cone[kMaxLights * 2] = {};
+        int shadowIndex = -1;
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            const Light& l = *chosen[i].second;
+            Vec3 p = l.transform().position(), f = l.transform().forward();
+            float kind = l.type == LightType::Directional ? 0.0f : l.type == LightType::Point ? 1.0f : 2.0f;
+            float half = std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f * kDegToRad;
+            position[i * 4] = p.x, position[i * 4 + 1] = p.y, position[i * 4 + 2] = p.z, position[i * 4 + 3] = kind;
+            direction[i * 4] = f.x, direction[i * 4 + 1] = f.y, direction[i * 4 + 2] = f.z, direction[i * 4 + 3] = std::max(l.range, 1e-3f);
+            float intensity = std::max(l.intensity, 0.0f);
+            color[i * 4] = l.color.r * intensity, color[i * 4 + 1] = l.color.g * intensity, color[i * 4 + 2] = l.color.b * intensity;
+            // The cone's rim softens over its outer quarter.
+            cone[i * 2] = std::cos(half), cone[i * 2 + 1] = std::cos(half * 0.75f);
+            if (chosen[i].second == shadowLight) shadowIndex = static_cast<int>(i);
+        }
+        auto count = static_cast<GLsizei>(chosen.size());
+        gl.Uniform1i(u.lightCount, count);
+        if (count > 0) {
+            gl.Uniform4fv(u.lightPosition, count, position);
+            gl.Uniform4fv(u.lightDirection, count, direction);
+            gl.Uniform4fv(u.lightColor, count, color);
+            gl.Uniform2fv(u.lightCone, count, cone);
+        }
+        stats.lights = std::max(stats.lights, static_cast<int>(count));
+        return shadowIndex;
+    }
+
+    // The torch's depth map, when a shadow-casting spot light is on. Returns that light or null.
+    Light* ShadowPass(Mat4& lightViewProjection, int viewportWidth, int viewportHeight, RenderStats& stats) {
+        Light* caster = nullptr;
+        for (Light* l : lights)
+            if (l->type == LightType::Spot && l->shadows && l->shadowStrength > 0) {
+                caster = l;
+                break;
+            }
+        if (!caster || !shadowReady) return nullptr;
+        const Transform& t = caster->transform();
+        float range = std::max(caster->range, 0.1f);
+        // A near plane too close would spend the depth precision on the torch's own lens.
+        float nearPlane = std::min(std::max(0.1f, range * 0.01f), range * 0.5f);
+        lightViewProjection = Mat4::Perspective(std::clamp(caster->spotAngle, 1.0f, 170.0f), 1.0f, nearPlane, range) *
+                              Mat4::View(t.position(), t.rotation());
+        Frustum frustum = FrustumOf(lightViewProjection);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        gl.Viewport(0, 0, kShadowMapSize, kShadowMapSize);
+        gl.DepthMask(GL_TRUE);
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+        gl.UseProgram(depth.id());
+        gl.UniformMatrix4fv(depthViewProjection, 1, GL_FALSE, lightViewProjection.m);
+        gl.Enable(GL_POLYGON_OFFSET_FILL);
+        gl.PolygonOffset(1.5f, 3.0f);
+        // Both faces cast: thin walls and planes have no back to speak of.
+        gl.Disable(GL_CULL_FACE);
+        ForEachRun(opaqueOrder, [&](size_t begin, size_t end) {
+            instanceData.clear();
+            int n = 0;
+            for (size_t k = begin; k < end; ++k) {
+                const DrawItem& item = items[opaqueOrder[k]];
+                if (!item.castShadows || !frustum.Sees(item.worldCenter, item.worldRadius)) continue;
+                instanceData.insert(instanceData.end(), item.instance, item.instance + kInstanceFloats);
+                ++n;
+            }
+            if (n) DrawInstances(*items[opaqueOrder[begin]].mesh, instanceData.data(), n, stats);
+        });
+        gl.Enable(GL_CULL_FACE);
+        gl.Disable(GL_POLYGON_OFFSET_FILL);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.Viewport(0, 0, viewportWidth, viewportHeight);
+        stats.shadowMap = true;
+        return caster;
+    }
+
+    // Calls `run(begin, end)` for each run of equal batch keys in `order`.
+    template <class F>
+    void ForEachRun(const std::vector<uint32_t>& order, F run) {
+        size_t begin = 0;
+        while (begin < order.size()) {
+            const DrawItem& first = items[order[begin]];
+            size_t end = begin + 1;
+            while (end < order.size()) {
+                const DrawItem& next = items[order[end]];
+                if (next.material != first.material || next.mesh != first.mesh || next.mirrored != first.mirrored) break;
+                ++end;
+            }
+            run(begin, end);
+            begin = end;
+        }
+    }
+
+    void DrawCamera(World& world, Camera& camera, const RenderSettings& settings, Light* shadowLight, const Mat4& shadowMatrix,
+                    RenderStats& stats) {
+        switch (camera.clearFlags) {
+        case CameraClearFlags::SolidColor: {
+            Color c = camera.backgroundColor;
+            gl.ClearColor(c.r, c.g, c.b, 1);
+            gl.DepthMask(GL_TRUE);
+            gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            break;
+        }
+        case CameraClearFlags::Depth:
+            gl.DepthMask(GL_TRUE);
+            gl.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing: break;
+        }
+        ++stats.cameras;
+        const Mat4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
+        const Frustum frustum = FrustumOf(viewProjection);
+        const Vec3 eye = camera.transform().position();
+        const auto mask = static_cast<uint32_t>(camera.cullingMask);
+        auto visible = [&](const DrawItem& item) {
+            return ((mask >> (item.layer & 31)) & 1u) && frustum.Sees(item.worldCenter, item.worldRadius);
+        };
+
+        gl.UseProgram(lit.id());
+        gl.UniformMatrix4fv(u.viewProjection, 1, GL_FALSE, viewProjection.m);
+        gl.Uniform3f(u.ambient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
+        gl.Uniform3f(u.cameraPos, eye.x, eye.y, eye.z);
+        gl.Uniform4f(u.fog, settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f, 0);
+        gl.Uniform3f(u.fogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+        int shadowIndex = SetLights(camera, frustum, shadowLight, stats);
+        gl.Uniform1i(u.shadowLight, shadowIndex);
+        if (shadowIndex >= 0) {
+            gl.Uniform1f(u.shadowStrength, std::clamp(shadowLight->shadowStrength, 0.0f, 1.0f));
+            gl.UniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
+        }
+        gl.ActiveTexture(GL_TEXTURE1);
+        gl.BindTexture(GL_TEXTURE_2D, shadowTexture);
+
+        // Opaque surfaces, one instanced call per run of equal mesh and material.
+        gl.Disable(GL_BLEND);
+        gl.DepthMask(GL_TRUE);
+        int boundMaterial = -1;
+        const GpuMesh* boundMesh = nullptr;
+        ForEachRun(opaqueOrder, [&](size_t begin, size_t end) {
+            instanceData.clear();
+            int n = 0;
+            for (size_t k = begin; k < end; ++k) {
+                const DrawItem& item = items[opaqueOrder[k]];
+                if (!visible(item)) {
+                    ++stats.meshesCulled;
+                    continue;
+                }
+                instanceData.insert(instanceData.end(), item.instance, item.instance + kInstanceFloats);
+                ++n;
+            }
+            if (!n) return;
+            const DrawItem& first = items[opaqueOrder[begin]];
+            if (first.material != boundMaterial || first.mesh != boundMesh) {
+                BindMaterial(world, materials[static_cast<size_t>(first.material)], *first.mesh);
+                boundMaterial = first.material;
+                boundMesh = first.mesh;
+            }
+            gl.FrontFace(first.mirrored ? GL_CCW : GL_CW);
+            DrawInstances(*first.mesh, instanceData.data(), n, stats);
+            ++stats.batches;
+            stats.meshesDrawn += n;
+        });
+        gl.FrontFace(GL_CW);
+
+        DrawOutlines(viewProjection, visible, stats);
+
+        // Transparent surfaces, farthest first, each on its own.
+        std::vector<std::pair<float, uint32_t>> sorted;
+        for (uint32_t index : transparentOrder) {
+            const DrawItem& item = items[index];
+            if (!visible(item)) {
+                ++stats.meshesCulled;
+                continue;
+            }
+            sorted.push_back({(item.worldCenter - eye).LengthSquared(), index});
+        }
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        if (!sorted.empty()) {
+            gl.UseProgram(lit.id());
+            gl.Enable(GL_BLEND);
+            gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            gl.DepthMask(GL_FALSE);
+            for (const auto& [distance, index] : sorted) {
+                const DrawItem& item = items[index];
+                BindMaterial(world, materials[static_cast<size_t>(item.material)], *item.mesh);
+                gl.FrontFace(item.mirrored ? GL_CCW : GL_CW);
+                DrawInstances(*item.mesh, item.instance, 1, stats);
+                ++stats.batches;
+                ++stats.meshesDrawn;
+            }
+            gl.FrontFace(GL_CW);
+        }
+
+        DrawEffects(camera, viewProjection, settings, stats);
+        gl.DepthMask(GL_TRUE);
+        gl.Disable(GL_BLEND);
+    }
+
+    // Marks the outlined meshes in the stencil buffer, then draws their pushed-out hulls where
+    // the mark is not: what shows is a rim around the silhouette.
+    template <class Visible>
+    void DrawOutlines(const Mat4& viewProjection, const Visible& visible, RenderStats& stats) {
+        if (outlines.empty()) return;
+        struct Target {
+            const GpuMesh* mesh;
+            const float* instance;
+            bool mirrored;
+            const Outline* outline;
+        };
+        std::vector<Target> targets;
+        for (const Outline* o : outlines)
+            for (MeshRenderer* r : o->gameObject().GetComponentsInChildren<MeshRenderer>()) {
+                auto it = itemOf.find(r);
+                if (it == itemOf.end()) continue;  // disabled, or no mesh to draw
+                const DrawItem& item = items[it->second];
+                if (visible(item)) targets.push_back({item.mesh, item.instance, item.mirrored, o});
+            }
+        if (targets.empty()) return;
+        // Equal meshes with equal looks share a call, in both passes.
+        auto look = [](const Target& t) { return std::make_tuple(t.outline->color.r, t.outline->color.g, t.outline->color.b, t.outline->color.a, t.outline->width); };
+        std::sort(targets.begin(), targets.end(), [&](const Target& a, const Target& b) {
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+            return look(a) < look(b);
+        });
+        auto drawRuns = [&](bool byLook) {
+            size_t begin = 0;
+            while (begin < targets.size()) {
+                const Target& first = targets[begin];
+                size_t end = begin + 1;
+                while (end < targets.size() && targets[end].mesh == first.mesh && targets[end].mirrored == first.mirrored &&
+                       (!byLook || look(targets[end]) == look(first)))
+                    ++end;
+                instanceData.clear();
+                for (size_t k = begin; k < end; ++k) instanceData.insert(instanceData.end(), targets[k].instance, targets[k].instance + kInstanceFloats);
+                gl.Uniform3f(outlineCenter, first.mesh->center.x, first.mesh->center.y, first.mesh->center.z);
+                if (byLook) {
+                    gl.Uniform1f(outlineWidth, std::max(first.outline->width, 0.0f));
+                    const Color& c = first.outline->color;
+                    gl.Uniform4f(outlineColor, c.r, c.g, c.b, c.a);
+                }
+                gl.FrontFace(first.mirrored ? GL_CCW : GL_CW);
+                DrawInstances(*first.mesh, instanceData.data(), static_cast<int>(end - begin), stats);
+                begin = end;
+            }
+        };
+        gl.UseProgram(outline.id());
+        gl.UniformMatrix4fv(outlineViewProjection, 1, GL_FALSE, viewProjection.m);
+        gl.Enable(GL_STENCIL_TEST);
+        gl.StencilMask(0xFF);
+        gl.ClearStencil(0);
+        gl.Clear(GL_STENCIL_BUFFER_BIT);
+        // Mark the whole silhouette, hidden parts too, so the rim never crosses the object.
+        gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        gl.DepthMask(GL_FALSE);
+        gl.Disable(GL_DEPTH_TEST);
+        gl.StencilFunc(GL_ALWAYS, 1, 0xFF);
+        gl.StencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        gl.Uniform1f(outlineWidth, 0);
+        drawRuns(false);
+        gl.Enable(GL_DEPTH_TEST);
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.StencilFunc(GL_NOTEQUAL, 1, 0xFF);
+        gl.StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        drawRuns(true);
+        gl.FrontFace(GL_CW);
+        gl.Disable(GL_STENCIL_TEST);
+        gl.DepthMask(GL_TRUE);
+    }
+
+    void PushEffectVertex(Vec3 p, float u0, float v0, Color c) {
+        effectData.insert(effectData.end(), {p.x, p.y, p.z, u0, v0, c.r, c.g, c.b, c.a});
+    }
+
+    void PushEffectQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color ca, Color cb) {
+        // a-b-c-d around the quad; the two triangles share a and c.
+        PushEffectVertex(a, 0, 0, ca);
+        PushEffectVertex(b, 0, 1, ca);
+        PushEffectVertex(c, 1, 1, cb);
+        PushEffectVertex(a, 0, 0, ca);
+        PushEffectVertex(c, 1, 1, cb);
+        PushEffectVertex(d, 1, 0, cb);
+    }
+
+    void DrawEffects(const Camera& camera, const Mat4& viewProjection, const RenderSettings& settings, RenderStats& stats) {
+        const Vec3 eye = camera.transform().position();
+        const Vec3 right = camera.transform().right(), up = camera.transform().up();
+        const auto mask = static_cast<uint32_t>(camera.cullingMask);
+        auto seen = [&](const Component& c) { return (mask >> (c.gameObject().layer() & 31)) & 1u; };
+
+        effectData.clear();
+        for (const LineRenderer* line : lines) {
+            if (!seen(*line) || line->positions.size() < 2) continue;
+            std::vector<Vec3> points = line->WorldPositions();
+            float half = std::max(line->width, 0.0f) * 0.5f;
+            for (size_t i = 0; i + 1 < points.size(); ++i) {
+                Vec3 p0 = points[i], p1 = points[i + 1];
+                Vec3 along = p1 - p0;
+                if (along.LengthSquared() < 1e-12f) continue;
+                // Broadside to the eye: the strip turns about its own axis to face the camera.
+                Vec3 side = Cross(along, eye - (p0 + p1) * 0.5f);
+                side = side.LengthSquared() > 1e-12f ? side.Normalized() * half : right * half;
+                PushEffectQuad(p0 - side, p0 + side, p1 + side, p1 - side, line->color, line->color);
+            }
+            ++stats.lines;
+        }
+        const size_t lineVertices = effectData.size() / kEffectFloats;
+        for (const ParticleBurst* burst : particles) {
+            if (!seen(*burst)) continue;
+            float half = std::max(burst->size, 0.0f) * 0.5f;
+            Vec3 r = right * half, v = up * half;
+            for (const ParticleBurst::Particle& p : burst->particles()) {
+                Color c = burst->color;
+                c.a *= std::clamp(1.0f - p.age / std::max(p.lifetime, 1e-4f), 0.0f, 1.0f);
+                PushEffectQuad(p.position - r - v, p.position - r + v, p.position + r + v, p.position + r - v, c, c);
+                ++stats.particles;
+            }
+        }
+        const size_t allVertices = effectData.size() / kEffectFloats;
+        if (allVertices == 0) return;
+
+        gl.UseProgram(effect.id());
+        gl.UniformMatrix4fv(effectViewProjection, 1, GL_FALSE, viewProjection.m);
+        gl.Uniform3f(effectCameraPos, eye.x, eye.y, eye.z);
+        gl.Uniform4f(effectFog, settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f, 0);
+        gl.Uniform3f(effectFogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+        gl.BindVertexArray(effectVao);
+        gl.BindBuffer(GL_ARRAY_BUFFER, effectVbo);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(effectData.size() * sizeof(float)), effectData.data(), GL_STREAM_DRAW);
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl.DepthMask(GL_FALSE);
+        gl.Disable(GL_CULL_FACE);
+        if (lineVertices > 0) {
+            gl.Uniform1i(effectRound, 0);
+            gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertices));
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int64_t>(lineVertices / 3);
+        }
+        if (allVertices > lineVertices) {
+            gl.Uniform1i(effectRound, 1);
+            gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(lineVertices), static_cast<GLsizei>(allVertices - lineVertices));
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int64_t>((allVertices - lineVertices) / 3);
+        }
+        gl.Enable(GL_CULL_FACE);
+        gl.BindVertexArray(0);
+    }
+};
+
+Renderer::Renderer(World& world, Window& window) : world_(world), window_(window), impl_(std::make_unique<Impl>(window.gl())) {
+    if (!impl_->Build(window.ShaderHeader(), error_)) {
+        world.log().Error("renderer: " + error_ + " (the window stays black)");
+        impl_->Release();
+    }
+    SetViewportSize(window.drawableWidth(), window.drawableHeight());
+    // The scene manager goes before the subsystems when the world closes, so this listener can
+    // never outlive its renderer in use; there is nothing to remove.
+    world.scenes().AddSceneLoadedListener([this](const ActiveScene&) { ReadSceneSettings(); });
+    if (world.scenes().GetActiveScene().IsValid()) ReadSceneSettings();
+}
+
+Renderer::~Renderer() { impl_->Release(); }
+
+void Renderer::ReadSceneSettings() {
+    std::vector<std::string> errors;
+    settings_ = RenderSettings::FromSceneSettings(world_.scenes().GetActiveSceneSettings(), errors);
+    for (const std::string& e : errors)
+        world_.log().Warning("scene '" + world_.scenes().GetActiveScene().name + "': " + e + " (render settings left at their defaults)");
+}
+
+void Renderer::SetViewportSize(int width, int height) {
+    viewportWidth_ = std::max(width, 1);
+    viewportHeight_ = std::max(height, 1);
+}
+
+void Renderer::RequestCapture(std::function<void(const Image&)> onCaptured) {
+    if (onCaptured) captures_.push_back(std::move(onCaptured));
+}
+
+void Renderer::RequestScreenshot(std::string path, std::function<void(bool ok, const std::string& message)> done) {
+    RequestCapture([this, path = std::move(path), done = std::move(done)](const Image& image) {
+        std::string error;
+        bool ok = image.SavePng(path, error);
+        std::string message = ok ? "screenshot " + path + " written (" + std::to_string(image.width) + "x" + std::to_string(image.height) + ")"
+                                 : "screenshot " + path + " not written: " + error;
+        if (ok) world_.log().Info(message);
+        else world_.log().Error(message);
+        if (done) done(ok, message);
+    });
+}
+
+void Renderer::PollInput(World& world) {
+    int w = window_.drawableWidth(), h = window_.drawableHeight();
+    if (w > 0 && h > 0) SetViewportSize(w, h);
+    // Rays cast by game code this frame must match what is on screen.
+    for (Camera* camera : world.FindObjectsOfType<Camera>()) camera->SetPixelSize(viewportWidth_, viewportHeight_);
+}
+
+void Renderer::DrawFrame(World& world) {
+    stats_ = {};
+    const GlFunctions& gl = window_.gl();
+    if (!ok()) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    Impl& r = *impl_;
+    r.BeginFrame(world);
+
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Viewport(0, 0, viewportWidth_, viewportHeight_);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.Enable(GL_CULL_FACE);
+    gl.CullFace(GL_BACK);
+    gl.FrontFace(GL_CW);
+    gl.Disable(GL_BLEND);
+    gl.Disable(GL_STENCIL_TEST);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.DepthMask(GL_TRUE);
+
+    Mat4 shadowMatrix;
+    Light* shadowLight = r.ShadowPass(shadowMatrix, viewportWidth_, viewportHeight_, stats_);
+
+    // Whatever no camera covers is black, never last frame's leftovers.
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    for (Camera* camera : Camera::allCameras(world)) {
+        camera->SetPixelSize(viewportWidth_, viewportHeight_);
+        r.DrawCamera(world, *camera, settings_, shadowLight, shadowMatrix, stats_);
+    }
+    gl.BindVertexArray(0);
+}
+
+void Renderer::Render(World& world) {
+    DrawFrame(world);
+    if (!captures_.empty()) {
+        Image image = window_.ReadPixels();
+        // Callbacks may ask for the next frame; those wait for it.
+        std::vector<std::function<void(const Image&)>> due;
+        due.swap(captures_);
+        for (auto& capture : due) capture(image);
+    }
+    if (present_) window_.Swap();
+}
+
+} // namespace engine

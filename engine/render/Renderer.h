@@ -1,0 +1,83 @@
+#pragma once
+// The forward renderer: draws every active camera's view of the world into the window at the
+// frame's render phase, then presents it. Meshes are drawn instanced, one call per mesh and
+// material; lights (up to eight per camera, the torch's dim shadow), distance fog, lines,
+// particles and outlines follow. It only reads the world: transforms, components and the
+// scene's "render" settings (the one thing it writes is each camera's pixel size, so camera
+// rays match the window). Headless runs add no renderer at all.
+
+#include "engine/core/World.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderStats.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Window;
+
+class Renderer : public Subsystem {
+public:
+    static constexpr int kMaxLights = 8;
+    static constexpr int kShadowMapSize = 1024;
+
+    // The window's context must be current and must outlive the renderer. Shader problems are
+    // logged and leave the renderer drawing nothing (ok() is false).
+    Renderer(World& world, Window& window);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The world's renderer, or null in a headless world.
+    static Renderer* Of(const World& world) { return world.GetSubsystem<Renderer>(); }
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    Window& window() const { return window_; }
+
+    // The size drawn at; follows the window's drawable size every frame.
+    int viewportWidth() const { return viewportWidth_; }
+    int viewportHeight() const { return viewportHeight_; }
+    void SetViewportSize(int width, int height);
+
+    // Ambient light and fog; replaced by each scene's "render" settings when it loads.
+    const RenderSettings& settings() const { return settings_; }
+    void SetSettings(const RenderSettings& settings) { settings_ = settings; }
+
+    // What the last frame drew.
+    const RenderStats& stats() const { return stats_; }
+
+    // Whether Render presents (swaps) after drawing; on by default.
+    void SetPresentEnabled(bool on) { present_ = on; }
+
+    // After the next frame is drawn and before it is presented, the picture goes to the callback.
+    void RequestCapture(std::function<void(const Image&)> onCaptured);
+    // Writes the next frame as a PNG; `done` hears whether it worked and a message for the log.
+    void RequestScreenshot(std::string path, std::function<void(bool ok, const std::string& message)> done = {});
+
+    // Draws every camera into the back buffer: no capture, no present.
+    void DrawFrame(World& world);
+
+    void PollInput(World& world) override;
+    void Render(World& world) override;
+
+private:
+    struct Impl;
+    void ReadSceneSettings();
+
+    World& world_;
+    Window& window_;
+    std::unique_ptr<Impl> impl_;
+    std::string error_;
+    RenderSettings settings_;
+    RenderStats stats_;
+    int viewportWidth_ = 0;
+    int viewportHeight_ = 0;
+    bool present_ = true;
+    std::vector<std::function<void(const Image&)>> captures_;
+};
+
+} // namespace engine
