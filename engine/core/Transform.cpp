@@ -9,6 +9,11 @@ namespace engine {
 
 const std::shared_ptr<Lifeline>& Transform::GetLifeline() const { return owner_.GetLifeline(); }
 
+void Transform::Changed() {
+    ++version_;
+    owner_.world().NoteTransformChanged();
+}
+
 Vec3 Transform::position() const {
     Vec3 p = localPosition_;
     for (const Transform* t = parent_; t; t = t->parent_) p = t->localPosition_ + t->localRotation_ * Scale(t->localScale_, p);
@@ -125,7 +130,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localRotation_ = parent_ ? (parent_->rotation().Inverse() * worldRot).Normalized() : worldRot;
         localScale_ = parent_ ? SafeDivide(worldScale, parent_->lossyScale()) : worldScale;
     }
-    ++version_;
+    Changed();
     owner_.world().OnReparented(owner_, wasRoot);
 }
 

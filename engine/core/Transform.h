@@ -26,9 +26,9 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; ++version_; }
-    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); ++version_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; ++version_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; Changed(); }
+    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); Changed(); }
+    void SetLocalScale(Vec3 s) { localScale_ = s; Changed(); }
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
@@ -74,6 +74,8 @@ public:
 private:
     friend class GameObject;
     friend class World;
+
+    void Changed();
 
     GameObject& owner_;
     Vec3 localPosition_;

@@ -128,6 +128,11 @@ public:
         return out;
     }
 
+    // Counts every transform change in the world, so systems that mirror transforms can skip
+    // looking when nothing moved since they last did.
+    uint64_t transformChangeCount() const { return transformChanges_; }
+    void NoteTransformChanged() { ++transformChanges_; }
+
     // ---- subsystems ----
     template <class T>
     T& AddSubsystem(std::unique_ptr<T> subsystem) {
@@ -210,6 +215,7 @@ private:
     std::vector<Ref<GameObject>> pendingObjectDestroys_;
     std::vector<Ref<Component>> pendingComponentDestroys_;
     SceneSlot activeSlot_ = 0;
+    uint64_t transformChanges_ = 0;
     bool tearingDown_ = false;
 };
 

@@ -619,6 +619,9 @@ void PhysicsScene::Sync(bool stepping) {
         writeOrderDirty_ = true;
     }
 
+    // Nothing can have been moved by code when no transform changed since we last looked.
+    const bool transformsChanged = world_.transformChangeCount() != seenTransformChanges_;
+
     // Bodies: their fields, and whether code moved them since we last looked.
     for (auto& bp : bodies_) {
         BodyEntry& b = *bp;
@@ -627,7 +630,7 @@ void PhysicsScene::Sync(bool stepping) {
             continue;
         }
         ApplySettings(b, false);
-        b.moved = !b.stamp.Matches(b.rb->gameObject().transform(), nullptr);
+        b.moved = transformsChanged && !b.stamp.Matches(b.rb->gameObject().transform(), nullptr);
         // A sleeping body nobody touched needs nothing more this step.
         b.resting = stepping && !b.moved && IsResting(b);
         if (b.resting) {
@@ -643,7 +646,8 @@ void PhysicsScene::Sync(bool stepping) {
         const Transform& t = col.gameObject().transform();
         bool rejoin = false;
         bool place = false;
-        if (!c.ownerKnown || !c.stamp.Matches(t, c.owner ? &c.owner->rb->gameObject().transform() : nullptr)) {
+        if (!c.ownerKnown ||
+            (transformsChanged && !c.stamp.Matches(t, c.owner ? &c.owner->rb->gameObject().transform() : nullptr))) {
             BodyEntry* owner = FindOwner(col);
             if (!c.joined || owner != c.owner) {
                 Leave(c);
@@ -719,6 +723,8 @@ void PhysicsScene::Sync(bool stepping) {
     graveyardMeshes_.clear();
     if (writeOrderDirty_) RefreshWriteOrder();
     structureDirty_ = false;
+    // Any change after this point, our own write-back included, makes the next sync look again.
+    seenTransformChanges_ = world_.transformChangeCount();
 }
 
 } // namespace engine::detail

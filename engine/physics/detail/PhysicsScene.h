@@ -276,6 +276,7 @@ private:
     void DiffAndDispatch();
 
     World& world_;
+    uint64_t seenTransformChanges_ = ~uint64_t{0};  // the world's transform change count at the last sync
     Vec3 gravity_{0, -9.81f, 0};
 
     // Declared in construction order, so they are torn down in reverse.
