@@ -73,6 +73,22 @@ WindowOptions WindowOptionsFrom(const CommandLineOptions& options) {
     return window;
 }
 
+// The scene asked for, else `preferred` when the build list has it, else build index 0.
+bool LoadFirstScene(World& world, const CommandLineOptions& options, const std::string& preferred) {
+    std::string first;
+    if (options.scene) {
+        first = *options.scene;
+    } else if (!preferred.empty() && world.scenes().BuildIndexOf(preferred) >= 0) {
+        first = preferred;
+    } else if (!world.scenes().buildList().empty()) {
+        first = world.scenes().buildList().front().name;
+    } else {
+        world.log().Error("The build list has no scenes; there is nothing to run");
+        return false;
+    }
+    return world.scenes().LoadSceneImmediate(first);
+}
+
 // Says why the picture goes nowhere when the player expected a window.
 void ReportWindow(const std::string& program, const Window& window) {
     if (!window.isOffscreen() || window.notice().empty()) return;
@@ -111,18 +127,7 @@ int RunWindowed(const std::string& program, const CommandLineOptions& options, c
         return code;
     };
     if (!world.scenes().LoadBuildList()) return finish(1);
-    std::string first;
-    if (options.scene) {
-        first = *options.scene;
-    } else if (!hooks.defaultWindowScene.empty() && world.scenes().BuildIndexOf(hooks.defaultWindowScene) >= 0) {
-        first = hooks.defaultWindowScene;
-    } else if (!world.scenes().buildList().empty()) {
-        first = world.scenes().buildList().front().name;
-    } else {
-        world.log().Error("The build list has no scenes; there is nothing to run");
-        return finish(1);
-    }
-    if (!world.scenes().LoadSceneImmediate(first)) return finish(1);
+    if (!LoadFirstScene(world, options, hooks.defaultWindowScene)) return finish(1);
 
     int code = 0;
     {
@@ -261,16 +266,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     };
 
     if (!world.scenes().LoadBuildList()) return finish(1);
-    std::string first;
-    if (options.scene) {
-        first = *options.scene;
-    } else if (!world.scenes().buildList().empty()) {
-        first = world.scenes().buildList().front().name;
-    } else {
-        world.log().Error("The build list has no scenes; there is nothing to run");
-        return finish(1);
-    }
-    if (!world.scenes().LoadSceneImmediate(first)) return finish(1);
+    if (!LoadFirstScene(world, options, "")) return finish(1);
 
     int code = 0;
     {

@@ -40,9 +40,9 @@ constexpr FlagSpec kFlags[] = {
 };
 
 // Reads one flag's value into the options; returns an error message, empty when fine.
-std::string Apply(const FlagSpec& spec, std::string_view value, CommandLineOptions& o) {
-    std::string name(spec.name);
-    switch (spec.flag) {
+std::string Apply(const FlagSpec& flagInfo, std::string_view value, CommandLineOptions& o) {
+    std::string name(flagInfo.name);
+    switch (flagInfo.flag) {
     case Flag::Headless: o.headless = true; return {};
     case Flag::Help: o.help = true; return {};
     case Flag::Offline: o.offline = true; return {};
@@ -97,38 +97,38 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args) {
                 inlineValue = arg.substr(eq + 1);
             }
         }
-        const FlagSpec* spec = nullptr;
+        const FlagSpec* flagInfo = nullptr;
         for (const FlagSpec& f : kFlags)
-            if (f.name == name) spec = &f;
-        if (!spec) {
+            if (f.name == name) flagInfo = &f;
+        if (!flagInfo) {
             result.error = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
                                                 : "unexpected argument '" + std::string(arg) + "'";
             return result;
         }
-        if (!seen.insert(spec->flag).second && spec->flag != Flag::Help) {
-            result.error = std::string(spec->name) + " is given more than once";
+        if (!seen.insert(flagInfo->flag).second && flagInfo->flag != Flag::Help) {
+            result.error = std::string(flagInfo->name) + " is given more than once";
             return result;
         }
         std::string_view value;
-        if (spec->takesValue) {
+        if (flagInfo->takesValue) {
             if (inlineValue) {
                 value = *inlineValue;
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                result.error = std::string(spec->name) + " needs a value";
+                result.error = std::string(flagInfo->name) + " needs a value";
                 return result;
             }
             // "--scene --frames 3" forgot the scene; never take the next flag as the value.
             if (value.empty() || (!inlineValue && value.starts_with("--"))) {
-                result.error = std::string(spec->name) + " needs a value";
+                result.error = std::string(flagInfo->name) + " needs a value";
                 return result;
             }
         } else if (inlineValue) {
-            result.error = std::string(spec->name) + " takes no value";
+            result.error = std::string(flagInfo->name) + " takes no value";
             return result;
         }
-        if (std::string error = Apply(*spec, value, result.options); !error.empty()) {
+        if (std::string error = Apply(*flagInfo, value, result.options); !error.empty()) {
             result.error = std::move(error);
             return result;
         }

@@ -1,6 +1,7 @@
 #include "engine/app/WindowDriver.h"
 
 #include "engine/app/Application.h"
+#include "engine/app/Timeline.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WindowEvents.h"
 #include "engine/scene/SceneManager.h"
@@ -102,17 +103,7 @@ int64_t WindowDriver::RunUntilStopped() {
 
 void WindowDriver::Print(std::string_view prefix, std::string_view text) {
     if (!options_.out || !clock_) return;
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "[%8.3fs f%lld] ", clock_->time().time(), static_cast<long long>(clock_->frameCount()));
-    std::string line = stamp;
-    const size_t indent = line.size();
-    line += prefix;
-    for (char c : text) {
-        line += c;
-        if (c == '\n') line.append(indent + 2, ' ');
-    }
-    line += '\n';
-    *options_.out << line << std::flush;
+    *options_.out << TimelineLine(*clock_, prefix, text) << std::flush;
 }
 
 } // namespace engine

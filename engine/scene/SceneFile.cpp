@@ -57,8 +57,8 @@ public:
         }
         size_t before = errors.size();
         for (const DataValue& o : objects->AsArray()) {
-            ObjectSpec spec;
-            if (ReadObject(o, source, scope, spec, 0)) out.push_back(std::move(spec));
+            ObjectSpec plan;
+            if (ReadObject(o, source, scope, plan, 0)) out.push_back(std::move(plan));
         }
         return errors.size() == before;
     }
@@ -164,11 +164,11 @@ private:
                 continue;
             }
             const std::string cwhere = where + ", component " + Quote(type->AsString());
-            ComponentSpec spec;
-            spec.type = type->AsString();
-            spec.info = TypeRegistry::Instance().Find(spec.type);
-            if (!spec.info) {
-                errors.push_back(where + ": unknown component type " + Quote(spec.type));
+            ComponentSpec plan;
+            plan.type = type->AsString();
+            plan.info = TypeRegistry::Instance().Find(plan.type);
+            if (!plan.info) {
+                errors.push_back(where + ": unknown component type " + Quote(plan.type));
                 continue;
             }
             for (const auto& [key, value] : c.AsMembers()) {
@@ -178,36 +178,36 @@ private:
                         errors.push_back(cwhere + ": an id must be a non-empty string without '/'");
                         continue;
                     }
-                    spec.id = scope + value.AsString();
-                    if (!ids_.insert(spec.id).second) errors.push_back(cwhere + ": the id " + Quote(spec.id) + " is used twice");
+                    plan.id = scope + value.AsString();
+                    if (!ids_.insert(plan.id).second) errors.push_back(cwhere + ": the id " + Quote(plan.id) + " is used twice");
                 } else if (key == "enabled") {
                     if (!value.IsBool()) errors.push_back(cwhere + ": \"enabled\" must be a boolean");
-                    else spec.enabled = value.AsBool();
+                    else plan.enabled = value.AsBool();
                 } else if (key == "fields") {
-                    MergeFields(value, spec, scope, source, cwhere);
+                    MergeFields(value, plan, scope, source, cwhere);
                 } else {
                     errors.push_back(cwhere + ": unknown key " + Quote(key));
                 }
             }
-            out.components.push_back(std::move(spec));
+            out.components.push_back(std::move(plan));
         }
     }
 
-    void MergeFields(const DataValue& fields, ComponentSpec& spec, const std::string& scope, const std::string& source,
+    void MergeFields(const DataValue& fields, ComponentSpec& plan, const std::string& scope, const std::string& source,
                      const std::string& where) {
         if (!fields.IsObject()) {
             errors.push_back(where + ": \"fields\" must be an object");
             return;
         }
         for (const auto& [name, value] : fields.AsMembers()) {
-            if (!spec.info->FindField(name)) {
-                errors.push_back(where + ", field " + Quote(name) + ": unknown field of " + spec.type);
+            if (!plan.info->FindField(name)) {
+                errors.push_back(where + ", field " + Quote(name) + ": unknown field of " + plan.type);
                 continue;
             }
-            auto existing = std::find_if(spec.fields.begin(), spec.fields.end(), [&](const FieldSpec& f) { return f.name == name; });
+            auto existing = std::find_if(plan.fields.begin(), plan.fields.end(), [&](const FieldSpec& f) { return f.name == name; });
             FieldSpec f{name, value, scope, source};
-            if (existing != spec.fields.end()) *existing = std::move(f);
-            else spec.fields.push_back(std::move(f));
+            if (existing != plan.fields.end()) *existing = std::move(f);
+            else plan.fields.push_back(std::move(f));
         }
     }
 
@@ -308,13 +308,13 @@ private:
                 continue;
             }
             for (const auto& [type, fields] : components.AsMembers()) {
-                auto spec = std::find_if(target->components.begin(), target->components.end(),
+                auto plan = std::find_if(target->components.begin(), target->components.end(),
                                          [&](const ComponentSpec& c) { return c.type == type; });
-                if (spec == target->components.end()) {
+                if (plan == target->components.end()) {
                     errors.push_back(owhere + ": the object has no component " + Quote(type));
                     continue;
                 }
-                MergeFields(fields, *spec, scope, source, owhere + ", component " + Quote(type));
+                MergeFields(fields, *plan, scope, source, owhere + ", component " + Quote(type));
             }
         }
     }
@@ -364,28 +364,28 @@ private:
 
 struct PendingComponent {
     Component* component;
-    const ComponentSpec* spec;
+    const ComponentSpec* plan;
     const ObjectSpec* object;
 };
 
-void CreateObjects(const ObjectSpec& spec, GameObject* parent, StagedObjects& staged, IdTable& ids,
+void CreateObjects(const ObjectSpec& plan, GameObject* parent, StagedObjects& staged, IdTable& ids,
                    std::vector<PendingComponent>& pending) {
-    GameObject& o = staged.Create(spec.name, parent);
-    o.SetTag(spec.tag);
-    o.SetLayer(spec.layer);
-    o.SetActive(spec.active);
-    o.transform().SetLocalPosition(spec.position);
-    o.transform().SetLocalRotation(spec.rotation);
-    o.transform().SetLocalScale(spec.scale);
-    ids.Add(spec.id, {&o, nullptr});
-    for (const std::string& alias : spec.aliases) ids.Add(alias, {&o, nullptr});
-    for (const ComponentSpec& c : spec.components) {
+    GameObject& o = staged.Create(plan.name, parent);
+    o.SetTag(plan.tag);
+    o.SetLayer(plan.layer);
+    o.SetActive(plan.active);
+    o.transform().SetLocalPosition(plan.position);
+    o.transform().SetLocalRotation(plan.rotation);
+    o.transform().SetLocalScale(plan.scale);
+    ids.Add(plan.id, {&o, nullptr});
+    for (const std::string& alias : plan.aliases) ids.Add(alias, {&o, nullptr});
+    for (const ComponentSpec& c : plan.components) {
         Component* component = o.AddComponent(c.info->create());
         component->SetEnabled(c.enabled);
         ids.Add(c.id, {&o, component});
-        pending.push_back({component, &c, &spec});
+        pending.push_back({component, &c, &plan});
     }
-    for (const ObjectSpec& child : spec.children) CreateObjects(child, &o, staged, ids, pending);
+    for (const ObjectSpec& child : plan.children) CreateObjects(child, &o, staged, ids, pending);
 }
 
 } // namespace
@@ -436,14 +436,14 @@ bool StageBlueprint(const SceneBlueprint& blueprint, StagedObjects& staged, std:
 
     size_t before = errors.size();
     for (const PendingComponent& p : pending) {
-        const TypeInfo& info = *p.spec->info;
+        const TypeInfo& info = *p.plan->info;
         void* self = info.fromComponent(p.component);
-        for (const FieldSpec& f : p.spec->fields) {
+        for (const FieldSpec& f : p.plan->fields) {
             ScopedResolver resolver(ids, f.scope);
             ReadContext ctx(errors, &resolver);
             ctx.SetFile(f.source);
             ReadContext::Scope objectScope(ctx, ObjectLabel(p.object->name, p.object->id));
-            ReadContext::Scope componentScope(ctx, "component " + Quote(p.spec->type));
+            ReadContext::Scope componentScope(ctx, "component " + Quote(p.plan->type));
             ReadContext::Scope fieldScope(ctx, "field " + Quote(f.name));
             const FieldInfo* field = info.FindField(f.name);
             size_t errorsBefore = errors.size();
