@@ -69,8 +69,8 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     }
     float m = mass > 0 ? mass : 1e-4f;
     switch (mode) {
-        case ForceMode::Force: pendingForce_ += force; break;
-        case ForceMode::Acceleration: pendingAcceleration_ += force; break;
+        case ForceMode::Force: pendingForce_ += force; hasPending_ = true; break;
+        case ForceMode::Acceleration: pendingAcceleration_ += force; hasPending_ = true; break;
         case ForceMode::Impulse: velocity += Mask(force / m, freezePositionX, freezePositionY, freezePositionZ); break;
         case ForceMode::VelocityChange: velocity += Mask(force, freezePositionX, freezePositionY, freezePositionZ); break;
     }
@@ -85,12 +85,13 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
         return;
     }
     switch (mode) {
-        case ForceMode::Force: pendingTorque_ += torque; break;
-        case ForceMode::Acceleration: pendingAngularAcceleration_ += torque; break;
+        case ForceMode::Force: pendingTorque_ += torque; hasPending_ = true; break;
+        case ForceMode::Acceleration: pendingAngularAcceleration_ += torque; hasPending_ = true; break;
         case ForceMode::Impulse: {
             const detail::BodyEntry* e = PhysicsScene::EntryOf(*this);
             if (e && e->body) angularVelocity += PhysicsScene::ApplyInverseInertia(*this, torque);
             else pendingAngularImpulse_ += torque;  // no body yet to ask for the inertia
+            hasPending_ = true;
             break;
         }
         case ForceMode::VelocityChange:

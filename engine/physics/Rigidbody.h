@@ -43,6 +43,10 @@ constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
 }
 
 class Rigidbody final : public Component {
+    // Set when a force or torque was added since the last step: declared first, beside the
+    // fields a sleeping body is checked against on every step, so the pending ones stay unread.
+    bool hasPending_ = false;
+
 public:
     float mass = 1;
     float drag = 0;            // linear damping: v *= 1 / (1 + drag * dt) each step

@@ -6,8 +6,11 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/mesh/ObjReader.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsListener.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,6 +132,7 @@ PhysicsScene::~PhysicsScene() {
 
 void PhysicsScene::SetGravity(Vec3 g) {
     gravity_ = g;
+    ++gravityGeneration_;
     dynamics_->setGravity(ToBt(g));
     // Bodies pick it up in their next settings check.
 }
@@ -140,6 +144,9 @@ void PhysicsScene::Add(Collider& collider) {
     e->id = collider.InstanceId();
     e->serial = nextSerial_++;
     e->index = colliders_.size();
+    if (dynamic_cast<BoxCollider*>(&collider)) e->kind = ColliderEntry::Kind::Box;
+    else if (dynamic_cast<SphereCollider*>(&collider)) e->kind = ColliderEntry::Kind::Sphere;
+    else if (dynamic_cast<CapsuleCollider*>(&collider)) e->kind = ColliderEntry::Kind::Capsule;
     collider.entry_ = e.get();
     liveColliders_[e->serial] = e.get();
     colliders_.push_back(std::move(e));
@@ -447,6 +454,32 @@ void PhysicsScene::UpdateMass(BodyEntry& b) {
     body.setCcdSweptSphereRadius(r * 0.8f);
 }
 
+uint16_t PhysicsScene::SettingsFlags(const Rigidbody& rb) {
+    return static_cast<uint16_t>(rb.useGravity | rb.isKinematic << 1 | rb.freezePositionX << 2 | rb.freezePositionY << 3 |
+                                 rb.freezePositionZ << 4 | rb.freezeRotationX << 5 | rb.freezeRotationY << 6 |
+                                 rb.freezeRotationZ << 7);
+}
+
+bool PhysicsScene::SameShape(const ColliderEntry& c) {
+    const Collider& col = *c.collider;
+    const Collider::ShapeDesc& d = c.desc;
+    if (!c.shapeBuilt || !(d.center == col.center)) return false;
+    // The same comparisons RefreshShapeDesc makes first, inline.
+    switch (c.kind) {
+    case ColliderEntry::Kind::Box:
+        return d.kind == Collider::ShapeDesc::Kind::Box && d.size == static_cast<const BoxCollider&>(col).size;
+    case ColliderEntry::Kind::Sphere:
+        return d.kind == Collider::ShapeDesc::Kind::Sphere && d.radius == static_cast<const SphereCollider&>(col).radius;
+    case ColliderEntry::Kind::Capsule: {
+        const auto& capsule = static_cast<const CapsuleCollider&>(col);
+        return d.kind == Collider::ShapeDesc::Kind::Capsule && d.radius == capsule.radius && d.height == capsule.height &&
+               d.direction == capsule.direction;
+    }
+    case ColliderEntry::Kind::Other: break;
+    }
+    return false;
+}
+
 void PhysicsScene::ApplySettings(BodyEntry& b, bool force) {
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
@@ -512,6 +545,9 @@ void PhysicsScene::ApplySettings(BodyEntry& b, bool force) {
         b.angularFactor = af;
         body.setAngularFactor(af);
     }
+    b.massSeen = rb.mass;
+    b.flagsSeen = SettingsFlags(rb);
+    b.gravitySeen = gravityGeneration_;
 }
 
 void PhysicsScene::PlaceBody(BodyEntry& b) {
@@ -621,28 +657,55 @@ void PhysicsScene::Sync(bool stepping) {
 
     // Nothing can have been moved by code when no transform changed since we last looked.
     const bool transformsChanged = world_.transformChangeCount() != seenTransformChanges_;
+    // A removal since the last sync may have left a body's shape to rebuild.
+    bool quiet = stepping && !structureDirty_ && removals_ == syncedRemovals_;
 
-    // Bodies: their fields, and whether code moved them since we last looked.
-    for (auto& bp : bodies_) {
-        BodyEntry& b = *bp;
+    // Bodies: their fields, and whether code moved them since we last looked. The components live
+    // elsewhere in memory, so they are fetched a few bodies ahead.
+    constexpr size_t kAhead = 4;
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        if (i + 2 * kAhead < bodies_.size()) __builtin_prefetch(bodies_[i + 2 * kAhead].get());
+        if (i + kAhead < bodies_.size()) {
+            const Rigidbody* next = bodies_[i + kAhead]->rb;
+            __builtin_prefetch(&next->hasPending_);
+            __builtin_prefetch(&next->maxAngularVelocity);
+        }
+        BodyEntry& b = *bodies_[i];
         if (!b.body) {
             CreateBody(b);
+            quiet = false;
             continue;
         }
-        ApplySettings(b, false);
-        b.moved = transformsChanged && !b.stamp.Matches(b.rb->gameObject().transform(), nullptr);
+        const Rigidbody& rb = *b.rb;
+        if (!(rb.mass == b.massSeen) || SettingsFlags(rb) != b.flagsSeen || b.gravitySeen != gravityGeneration_) ApplySettings(b, false);
+        b.moved = transformsChanged && !b.stamp.Matches(rb.gameObject().transform(), nullptr);
         // A sleeping body nobody touched needs nothing more this step.
         b.resting = stepping && !b.moved && IsResting(b);
         if (b.resting) {
-            b.preStepVelocity = btVector3(0, 0, 0);
+            b.preStepVelocity = Vec3{};
             b.wasActive = false;
+        } else {
+            quiet = false;
         }
+        if (!b.attached.empty()) quiet = false;
     }
 
     // Colliders: which body they belong to, their shape and where it sits.
     for (size_t i = 0; i < colliders_.size(); ++i) {
+        if (i + 2 * kAhead < colliders_.size()) __builtin_prefetch(colliders_[i + 2 * kAhead].get());
+        if (i + kAhead < colliders_.size()) {
+            const ColliderEntry& next = *colliders_[i + kAhead];
+            __builtin_prefetch(&next.collider->center);
+            if (next.owner) __builtin_prefetch(next.owner);
+        }
         ColliderEntry& c = *colliders_[i];
         Collider& col = *c.collider;
+        // Unchanged and not moved, the common case: nothing to do.
+        if (c.ownerKnown && !(c.owner && c.owner->moved) && col.isTrigger == c.trigger && SameShape(c) &&
+            (!transformsChanged ||
+             c.stamp.Matches(col.gameObject().transform(), c.owner ? &c.owner->rb->gameObject().transform() : nullptr)))
+            continue;
+        quiet = false;
         const Transform& t = col.gameObject().transform();
         bool rejoin = false;
         bool place = false;
@@ -705,9 +768,14 @@ void PhysicsScene::Sync(bool stepping) {
         if (rejoin) Join(c);
     }
 
-    // Bodies again: rebuilt shapes, poses, and the objects that ride on them.
-    for (auto& bp : bodies_) {
-        BodyEntry& b = *bp;
+    // Bodies again: rebuilt shapes, poses, and the objects that ride on them. Nothing to do when
+    // every body rests, none carries objects and no collider changed.
+    for (size_t i = 0; !quiet && i < bodies_.size(); ++i) {
+        if (i + kAhead < bodies_.size()) {
+            __builtin_prefetch(bodies_[i + kAhead].get());
+            __builtin_prefetch(&bodies_[i + kAhead]->attached);
+        }
+        BodyEntry& b = *bodies_[i];
         if (b.shapeDirty) RebuildBodyShape(b);
         else if (b.moved) PlaceBody(b);
         if (b.moved) {
@@ -719,6 +787,8 @@ void PhysicsScene::Sync(bool stepping) {
         if (b.awake) b.resting = false;  // woken meanwhile (a collider came or went beside it)
         b.moved = false;
     }
+    quietSync_ = quiet;
+    syncedRemovals_ = removals_;
     graveyard_.clear();
     graveyardMeshes_.clear();
     if (writeOrderDirty_) RefreshWriteOrder();

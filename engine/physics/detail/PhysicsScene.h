@@ -9,11 +9,13 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsListener.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/Rigidbody.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -116,6 +118,8 @@ struct ColliderEntry {
     bool inWorld = false;
     bool joined = false;  // placed for its current owner (role says how; None when left out)
     Role role = Role::None;
+    // Which built-in collider it is, so an unchanged shape is seen without a virtual call.
+    enum class Kind : uint8_t { Other, Box, Sphere, Capsule } kind = Kind::Other;
     int category = 0;
     Stamp stamp;
     Collider::ShapeDesc desc;
@@ -133,8 +137,9 @@ struct ColliderEntry {
     ListenerCache listeners;
 };
 
-struct BodyEntry {
-    // Read on every step, kept together: what the Bullet body was last given, and its state.
+struct alignas(64) BodyEntry {
+    // Read on every step, kept together in one cache line: what a sleeping body is checked
+    // against, and its state.
     Rigidbody* rb = nullptr;
     bool kinematic = false;
     bool useGravity = true;
@@ -144,24 +149,30 @@ struct BodyEntry {
     bool resting = false;  // asleep and untouched this step: no forces, no velocity to save
     bool inWorld = false;
     bool shapeDirty = true;
+    // The Rigidbody's settings as last applied: while they match, applying them again changes nothing.
+    float massSeen = std::numeric_limits<float>::quiet_NaN();
+    uint16_t flagsSeen = 0xFFFF;
+    uint32_t gravitySeen = ~uint32_t{0};  // the scene's gravity generation
+    Vec3 writtenVelocity;
+    Vec3 writtenAngularVelocity;
+    Vec3 preStepVelocity;
+
+    // Read on every step too, in the next line.
+    std::unique_ptr<btCompoundShape> compound;  // before `body`, which points at it
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderEntry*> attached;  // own objects that follow the body
     float mass = 1;
     Stamp stamp;
     btVector3 linearFactor{1, 1, 1};
     btVector3 angularFactor{1, 1, 1};
     btVector3 gravity{0, 0, 0};
-    btVector3 preStepVelocity{0, 0, 0};
-    Vec3 writtenVelocity;
-    Vec3 writtenAngularVelocity;
 
     uint64_t id = 0;
     uint64_t serial = 0;
     size_t index = 0;
-    std::unique_ptr<btCompoundShape> compound;  // before `body`, which points at it
-    std::unique_ptr<btRigidBody> body;
     ObjectTag tag;
     btCollisionShape* shape = nullptr;
     std::vector<ColliderEntry*> solids;    // the shape's children, in this order
-    std::vector<ColliderEntry*> attached;  // own objects that follow the body
     btVector3 com{0, 0, 0};  // centre of mass in the object's frame
     bool massWarned = false;
     int depth = 0;
@@ -256,6 +267,8 @@ private:
     void RebuildBodyShape(BodyEntry& b);
     void CreateBody(BodyEntry& b);
     void ApplySettings(BodyEntry& b, bool force);
+    static uint16_t SettingsFlags(const Rigidbody& rb);
+    static bool SameShape(const ColliderEntry& c);
     void UpdateMass(BodyEntry& b);
     void AddBodyToWorld(BodyEntry& b);
     void RemoveBodyFromWorld(BodyEntry& b);
@@ -277,6 +290,12 @@ private:
 
     World& world_;
     uint64_t seenTransformChanges_ = ~uint64_t{0};  // the world's transform change count at the last sync
+    // The last sync found every body asleep and untouched and nothing else changed: a step that
+    // leaves every body asleep cannot change the touching pairs either.
+    bool quietSync_ = false;
+    bool anyAwake_ = true;  // some body was awake after the last write-back
+    uint32_t gravityGeneration_ = 0;  // bumped on every gravity change
+    uint64_t syncedRemovals_ = 0;     // removals_ at the end of the last sync
     Vec3 gravity_{0, -9.81f, 0};
 
     // Declared in construction order, so they are torn down in reverse.
@@ -308,6 +327,14 @@ private:
     uint64_t pairsRemovals_ = 0;       // removals_ when pairs_ was made: its entry pointers hold while equal
     uint64_t removals_ = 0;  // colliders and bodies taken out so far; while it stands, every entry seen lives
 };
+
+// Inline: it runs for every body on every step.
+inline bool PhysicsScene::IsResting(const BodyEntry& b) {
+    const Rigidbody& rb = *b.rb;
+    return !b.awake && !b.kinematic && rb.velocity == b.writtenVelocity && rb.angularVelocity == b.writtenAngularVelocity &&
+           (!rb.hasPending_ || (rb.pendingForce_ == Vec3{} && rb.pendingTorque_ == Vec3{} && rb.pendingAcceleration_ == Vec3{} &&
+                                rb.pendingAngularAcceleration_ == Vec3{} && rb.pendingAngularImpulse_ == Vec3{}));
+}
 
 } // namespace detail
 } // namespace engine

@@ -33,21 +33,19 @@ struct DispatchItem {
 void PhysicsScene::Step(double dt) {
     Sync(true);
     if (bodies_.empty() && pairs_.empty() && colliders_.empty()) return;
-    for (auto& b : bodies_) {
-        if (b->resting) continue;  // settled in the sync, while its fields were at hand
-        ApplyForcesAndVelocities(*b, dt);
+    if (!quietSync_) {  // else every body rests
+        for (auto& b : bodies_) {
+            if (b->resting) continue;  // settled in the sync, while its fields were at hand
+            ApplyForcesAndVelocities(*b, dt);
+        }
     }
     dynamics_->stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
     WriteBack();
+    // Every body asleep before and after, nothing changed, nobody left: Bullet touched no manifold,
+    // every pair of last step's carries over as it was, and sleeping pairs send no events.
+    if (quietSync_ && !anyAwake_ && removals_ == pairsRemovals_) return;
     GatherPairs();
     DiffAndDispatch();
-}
-
-bool PhysicsScene::IsResting(const BodyEntry& b) {
-    const Rigidbody& rb = *b.rb;
-    return !b.awake && !b.kinematic && rb.velocity == b.writtenVelocity && rb.angularVelocity == b.writtenAngularVelocity &&
-           rb.pendingForce_ == Vec3{} && rb.pendingTorque_ == Vec3{} && rb.pendingAcceleration_ == Vec3{} &&
-           rb.pendingAngularAcceleration_ == Vec3{} && rb.pendingAngularImpulse_ == Vec3{};
 }
 
 void PhysicsScene::ApplyForcesAndVelocities(BodyEntry& b, double dt) {
@@ -57,14 +55,15 @@ void PhysicsScene::ApplyForcesAndVelocities(BodyEntry& b, double dt) {
     if (b.kinematic) {
         rb.pendingForce_ = rb.pendingTorque_ = rb.pendingAcceleration_ = Vec3{};
         rb.pendingAngularAcceleration_ = rb.pendingAngularImpulse_ = Vec3{};
+        rb.hasPending_ = false;
         // What Bullet will give it for this step: from its last pose to this one.
-        b.preStepVelocity = (body.getWorldTransform().getOrigin() - body.getInterpolationWorldTransform().getOrigin()) / step;
+        b.preStepVelocity = FromBt((body.getWorldTransform().getOrigin() - body.getInterpolationWorldTransform().getOrigin()) / step);
         b.wasActive = true;
         return;
     }
     if (IsResting(b)) {
         // Asleep and untouched: still at rest (whatever woke it since has not moved it yet).
-        b.preStepVelocity = btVector3(0, 0, 0);
+        b.preStepVelocity = Vec3{};
         b.wasActive = false;
         return;
     }
@@ -98,6 +97,7 @@ void PhysicsScene::ApplyForcesAndVelocities(BodyEntry& b, double dt) {
     }
     rb.pendingForce_ = rb.pendingTorque_ = rb.pendingAcceleration_ = Vec3{};
     rb.pendingAngularAcceleration_ = rb.pendingAngularImpulse_ = Vec3{};
+    rb.hasPending_ = false;
     if (wake) body.activate(true);
     if (body.isActive()) {
         // Our own damping, the engine contract's: v *= 1 / (1 + drag * dt).
@@ -108,16 +108,20 @@ void PhysicsScene::ApplyForcesAndVelocities(BodyEntry& b, double dt) {
         if (w.length2() > limit * limit) w *= limit / w.length();
         body.setAngularVelocity(w);
     }
-    b.preStepVelocity = body.getLinearVelocity();
+    b.preStepVelocity = FromBt(body.getLinearVelocity());
     b.wasActive = body.isActive();
 }
 
 void PhysicsScene::WriteBack() {
     written_.clear();
-    for (BodyEntry* b : writeOrder_) {
+    bool anyAwake = false;
+    for (size_t i = 0; i < writeOrder_.size(); ++i) {
+        if (i + 4 < writeOrder_.size()) __builtin_prefetch(writeOrder_[i + 4]);
+        BodyEntry* b = writeOrder_[i];
         if (b->kinematic || !b->inWorld) continue;
         btRigidBody& body = *b->body;
         b->awake = body.isActive();
+        anyAwake |= b->awake;
         if (!b->wasActive && !b->awake) continue;
         const btTransform& pose = body.getWorldTransform();
         Transform& t = b->rb->gameObject().transform();
@@ -127,6 +131,7 @@ void PhysicsScene::WriteBack() {
         b->rb->angularVelocity = b->writtenAngularVelocity = FromBt(body.getAngularVelocity());
         written_.push_back(b);
     }
+    anyAwake_ = anyAwake;
     // After all writes, so a body under another moved body does not read as teleported.
     for (BodyEntry* b : written_) b->stamp.Capture(b->rb->gameObject().transform(), nullptr);
 }
@@ -226,7 +231,7 @@ void PhysicsScene::DiffAndDispatch() {
         if (c.listeners.Any(c.collider->gameObject())) return true;
         return c.owner && !c.ownerOnSameObject && c.owner->listeners.Any(c.owner->rb->gameObject());
     };
-    auto velocityOf = [](const ColliderEntry& c) { return c.owner ? c.owner->preStepVelocity : btVector3(0, 0, 0); };
+    auto velocityOf = [](const ColliderEntry& c) { return c.owner ? ToBt(c.owner->preStepVelocity) : btVector3(0, 0, 0); };
     // [first, last) are the records of one pair this step (none for an exit).
     auto queue = [&](DispatchItem::Type type, const PairRecord& r, ColliderEntry& a, ColliderEntry& b, const PairRecord* first,
                      const PairRecord* last) {
