@@ -17,7 +17,7 @@
 #include "engine/render/Mat4.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RegisterRenderTypes.h"
+#include "engine/app/EngineTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/ShaderSources.h"
@@ -342,7 +342,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render_bench: no offscreen GL context: %s\n", error.c_str());
         return 1;
     }
-    RegisterRenderTypes();
+    RegisterEngineTypes();  // the sample room holds physics, audio and interface parts too
     WorldOptions worldOptions;
     worldOptions.contentDirectory = ZORVIK_CONTENT_DIR;
     auto world = std::make_unique<World>(worldOptions);

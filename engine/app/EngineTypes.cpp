@@ -4,6 +4,7 @@
 #include "engine/audio/RegisterAudioTypes.h"
 #include "engine/physics/RegisterPhysicsTypes.h"
 #include "engine/render/RegisterRenderTypes.h"
+#include "engine/ui/RegisterInterfaceTypes.h"
 
 namespace engine {
 
@@ -12,6 +13,7 @@ void RegisterEngineTypes() {
     RegisterRenderTypes();
     RegisterAudioTypes();
     RegisterAnimationTypes();
+    RegisterInterfaceTypes();
 }
 
 } // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// Registers every component type the engine itself provides (physics, rendering, audio,
+// Registers every component type the engine itself provides (physics, rendering, audio, interface,
 // animation), so scene files and the scenario console know them. Idempotent.
 
 namespace engine {

@@ -897,6 +897,21 @@ void Renderer::DrawFrame(World& world) {
         r.DrawCamera(world, *camera, settings_, shadowLight, shadowMatrix, stats_);
     }
     gl.BindVertexArray(0);
+    if (!overlays_.empty()) {
+        OverlayContext context{gl, window_, viewportWidth_, viewportHeight_};
+        auto passes = overlays_;  // a pass may add or remove passes
+        for (auto& [id, pass] : passes) pass(context);
+        gl.BindVertexArray(0);
+    }
+}
+
+int Renderer::AddOverlayPass(std::function<void(const OverlayContext&)> pass) {
+    overlays_.push_back({nextOverlayId_, std::move(pass)});
+    return nextOverlayId_++;
+}
+
+void Renderer::RemoveOverlayPass(int id) {
+    std::erase_if(overlays_, [id](const auto& p) { return p.first == id; });
 }
 
 void Renderer::Render(World& world) {

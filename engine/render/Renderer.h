@@ -13,11 +13,23 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace engine {
 
 class Window;
+struct GlFunctions;
+
+// What an overlay pass (the interface's 2D pass) draws with: the context's functions, the
+// viewport size in pixels and the window (for its shader header).
+struct OverlayContext {
+    const GlFunctions& gl;
+    Window& window;
+    int width;
+    int height;
+};
 
 class Renderer : public Subsystem {
 public:
@@ -58,6 +70,10 @@ public:
     // Writes the next frame as a PNG; `done` hears whether it worked and a message for the log.
     void RequestScreenshot(std::string path, std::function<void(bool ok, const std::string& message)> done = {});
 
+    // Passes drawn after every camera, in the order added; the id removes one.
+    int AddOverlayPass(std::function<void(const OverlayContext&)> pass);
+    void RemoveOverlayPass(int id);
+
     // Draws every camera into the back buffer: no capture, no present.
     void DrawFrame(World& world);
 
@@ -78,6 +94,8 @@ private:
     int viewportHeight_ = 0;
     bool present_ = true;
     std::vector<std::function<void(const Image&)>> captures_;
+    std::vector<std::pair<int, std::function<void(const OverlayContext&)>>> overlays_;
+    int nextOverlayId_ = 1;
 };
 
 } // namespace engine

@@ -10,7 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleBurst.h"
-#include "engine/render/RegisterRenderTypes.h"
+#include "engine/app/EngineTypes.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/SceneManager.h"
 #include "support/TestWorld.h"
@@ -33,7 +33,7 @@ WorldOptions RealContent(uint32_t seed = 1) {
 }
 
 TEST(RenderComponentsTest, TheSampleRoomLoadsHeadless) {
-    RegisterRenderTypes();
+    RegisterEngineTypes();  // the sample room holds physics, audio and interface parts too
     testing::TestWorld world(RealContent());
     ASSERT_TRUE(world->scenes().LoadBuildList());
     ASSERT_TRUE(world->scenes().LoadSceneImmediate("SampleRoom"));

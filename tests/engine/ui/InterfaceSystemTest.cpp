@@ -1,0 +1,268 @@
+#include "engine/ui/InterfaceSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiImage.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+// A 1280 x 720 canvas at scale 1 with helpers to place full-screen or sized elements.
+struct UiFixture : ::testing::Test {
+    World world;
+    GameObject* canvasObject = nullptr;
+    InterfaceSystem* ui = nullptr;
+
+    void SetUp() override {
+        canvasObject = &world.CreateObject("Canvas");
+        canvasObject->AddComponent<Canvas>();
+        ui = &InterfaceSystem::Of(world);
+        ui->SetScreenSize({1280, 720});
+    }
+
+    // An element centred at (x, y) of the given size, with an image that catches the pointer.
+    GameObject& Element(const char* name, float x, float y, float w, float h, GameObject* parent = nullptr) {
+        GameObject& go = world.CreateObject(name, parent ? parent : canvasObject);
+        auto* rt = go.AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->anchoredPosition = {x, y};
+        rt->sizeDelta = {w, h};
+        go.AddComponent<UiImage>();
+        return go;
+    }
+
+    static void Stretch(RectTransform& rt) {
+        rt.anchorMin = {0, 0};
+        rt.anchorMax = {1, 1};
+        rt.sizeDelta = {0, 0};
+    }
+
+    struct Counts {
+        int down = 0, up = 0, click = 0;
+    };
+    void Watch(Button& b) {
+        auto counts = std::make_shared<Counts>();
+        watched.push_back(counts);
+        b.onPress.AddListener([counts] { ++counts->down; });
+        b.onRelease.AddListener([counts] { ++counts->up; });
+        b.onClick.AddListener([counts] { ++counts->click; });
+    }
+    std::vector<std::shared_ptr<Counts>> watched;
+
+    void Click(Vec2 p) {
+        ui->UpdateLayout();
+        ui->PointerDown(p);
+        ui->PointerUp(p);
+    }
+};
+
+TEST_F(UiFixture, ClickReachesOnlyTheTopTarget) {
+    auto* back = Element("Back", 100, 100, 100, 100).AddComponent<Button>();
+    auto* front = Element("Front", 100, 100, 50, 50).AddComponent<Button>();
+    Watch(*back);
+    Watch(*front);
+    Click({100, 100});
+    EXPECT_EQ(watched[1]->click, 1);
+    EXPECT_EQ(watched[1]->down, 1);
+    EXPECT_EQ(watched[1]->up, 1);
+    EXPECT_EQ(watched[0]->click, 0);
+    Click({140, 140});  // only the back one there
+    EXPECT_EQ(watched[0]->click, 1);
+    EXPECT_EQ(watched[1]->click, 1);
+    Click({400, 400});  // nothing there
+    EXPECT_EQ(watched[0]->click + watched[1]->click, 2);
+}
+
+TEST_F(UiFixture, ClickNeedsPressAndReleaseOverTheSameTarget) {
+    auto* a = Element("A", 100, 100, 50, 50).AddComponent<Button>();
+    auto* b = Element("B", 300, 100, 50, 50).AddComponent<Button>();
+    Watch(*a);
+    Watch(*b);
+    ui->UpdateLayout();
+    ui->PointerDown({100, 100});
+    ui->PointerUp({300, 100});
+    EXPECT_EQ(watched[0]->down, 1);
+    EXPECT_EQ(watched[0]->up, 1);
+    EXPECT_EQ(watched[0]->click, 0);
+    EXPECT_EQ(watched[1]->down + watched[1]->up + watched[1]->click, 0);
+}
+
+TEST_F(UiFixture, BlockingPanelInFrontStopsClicksBehindIt) {
+    auto* button = Element("Button", 100, 100, 50, 50).AddComponent<Button>();
+    Watch(*button);
+    GameObject& panel = Element("Panel", 100, 100, 300, 300);
+    auto* group = panel.AddComponent<CanvasGroup>();
+    Click({100, 100});
+    EXPECT_EQ(watched[0]->click, 0);  // the panel's image is on top
+    group->blocksRaycasts = false;    // now the pointer passes through the panel
+    Click({100, 100});
+    EXPECT_EQ(watched[0]->click, 1);
+}
+
+TEST_F(UiFixture, NonInteractableGroupOrButtonTakesNoClicks) {
+    GameObject& panel = world.CreateObject("Panel", canvasObject);
+    Stretch(*panel.AddComponent<RectTransform>());
+    auto* group = panel.AddComponent<CanvasGroup>();
+    GameObject& inner = world.CreateObject("Inner", &panel);
+    Stretch(*inner.AddComponent<RectTransform>());
+    auto* button = Element("Button", 100, 100, 50, 50, &inner).AddComponent<Button>();
+    Watch(*button);
+    group->interactable = false;
+    Click({100, 100});
+    button->OnPointerClick();  // the scenario console's path checks the same
+    EXPECT_EQ(watched[0]->click + watched[0]->down, 0);
+    group->interactable = true;
+    button->interactable = false;
+    Click({100, 100});
+    EXPECT_EQ(watched[0]->click, 0);
+    button->interactable = true;
+    Click({100, 100});
+    EXPECT_EQ(watched[0]->click, 1);
+}
+
+TEST_F(UiFixture, NestedGroupsMultiplyAlpha) {
+    GameObject& outer = world.CreateObject("Outer", canvasObject);
+    outer.AddComponent<RectTransform>();
+    outer.AddComponent<CanvasGroup>()->alpha = 0.5f;
+    GameObject& inner = Element("Inner", 10, 10, 10, 10, &outer);
+    inner.AddComponent<CanvasGroup>()->alpha = 0.5f;
+    ui->UpdateLayout();
+    ASSERT_EQ(ui->nodes().size(), 2u);
+    EXPECT_FLOAT_EQ(ui->nodes()[1].alpha, 0.25f);
+    UiDrawList list;
+    ui->BuildDrawList(list);
+    ASSERT_EQ(list.vertices.size(), 6u);
+    EXPECT_FLOAT_EQ(list.vertices[0].color.a, 0.25f);
+}
+
+TEST_F(UiFixture, ControlsAreTintedWhilePressedOrDisabled) {
+    GameObject& go = Element("Button", 100, 100, 50, 50);
+    auto* button = go.AddComponent<Button>();
+    UiDrawList list;
+    ui->BuildDrawList(list);
+    ASSERT_FALSE(list.vertices.empty());
+    EXPECT_FLOAT_EQ(list.vertices[0].color.r, 1);
+    ui->PointerDown({100, 100});
+    ui->BuildDrawList(list);
+    EXPECT_FLOAT_EQ(list.vertices[0].color.r, button->pressedColor.r);
+    ui->PointerUp({100, 100});
+    button->interactable = false;
+    ui->BuildDrawList(list);
+    EXPECT_FLOAT_EQ(list.vertices[0].color.a, button->disabledColor.a);
+}
+
+TEST_F(UiFixture, MouseButtonThroughTheFrameClicks) {
+    auto* button = Element("Button", 200, 200, 80, 40).AddComponent<Button>();
+    Watch(*button);
+    world.input().SetMousePosition({200, 200});
+    world.input().SetKeyHeld(KeyCode::Mouse0, true);
+    world.Step(1.0 / 60);
+    world.input().SetKeyHeld(KeyCode::Mouse0, false);
+    world.Step(1.0 / 60);
+    EXPECT_EQ(watched[0]->click, 1);
+}
+
+TEST_F(UiFixture, FirstFingerActsAsThePointer) {
+    auto* button = Element("Button", 320, 540, 100, 100).AddComponent<Button>();  // a quarter across, a quarter down
+    Watch(*button);
+    using Phase = InterfaceSystem::TouchPhase;
+    ui->QueueTouch(7, Phase::Down, 0.25f, 0.25f);
+    ui->QueueTouch(8, Phase::Down, 0.9f, 0.9f);  // a second finger is ignored
+    ui->QueueTouch(8, Phase::Up, 0.9f, 0.9f);
+    world.Step(1.0 / 60);
+    ui->QueueTouch(7, Phase::Up, 0.25f, 0.25f);
+    world.Step(1.0 / 60);
+    EXPECT_EQ(watched[0]->down, 1);
+    EXPECT_EQ(watched[0]->click, 1);
+}
+
+TEST_F(UiFixture, CanvasScaleMapsScreenPixelsToCanvasUnits) {
+    ui->SetScreenSize({2560, 1440});  // scale 2: canvas point (100, 100) is pixel (200, 200)
+    auto* button = Element("Button", 100, 100, 20, 20).AddComponent<Button>();
+    Watch(*button);
+    Click({100, 100});
+    EXPECT_EQ(watched[0]->click, 0);
+    Click({200, 200});
+    EXPECT_EQ(watched[0]->click, 1);
+}
+
+TEST_F(UiFixture, ToggleRaisesOnlyOnChange) {
+    auto* toggle = Element("Toggle", 100, 100, 40, 40).AddComponent<Toggle>();
+    std::vector<bool> seen;
+    toggle->onValueChanged.AddListener([&](bool on) { seen.push_back(on); });
+    toggle->SetIsOn(false);  // unchanged
+    toggle->SetIsOnWithoutNotify(true);
+    toggle->SetIsOn(true);  // unchanged
+    Click({100, 100});      // flips to off
+    toggle->SetIsOn(true);
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
+
+TEST_F(UiFixture, SliderClampsRoundsAndRaisesOnlyOnChange) {
+    GameObject& go = Element("Slider", 200, 100, 200, 20);  // spans x 100..300
+    auto* slider = go.AddComponent<Slider>();
+    slider->minValue = 0;
+    slider->maxValue = 10;
+    std::vector<float> seen;
+    slider->onValueChanged.AddListener([&](float v) { seen.push_back(v); });
+    slider->SetValue(0);  // unchanged
+    slider->SetValue(25);
+    EXPECT_EQ(slider->value, 10);
+    slider->SetValue(12);  // clamps to the same 10
+    slider->SetValueWithoutNotify(3);
+    EXPECT_EQ(slider->value, 3);
+    slider->wholeNumbers = true;
+    slider->SetValue(4.4f);
+    EXPECT_EQ(slider->value, 4);
+    // Pressing at a quarter of the way and dragging to the end.
+    ui->UpdateLayout();
+    ui->PointerDown({150, 100});
+    EXPECT_FLOAT_EQ(slider->value, 3);  // 2.5 rounds to 3 (away from zero)
+    ui->PointerMove({400, 100});
+    ui->PointerUp({400, 100});
+    EXPECT_EQ(slider->value, 10);
+    EXPECT_EQ(seen, (std::vector<float>{10, 4, 3, 10}));
+}
+
+TEST_F(UiFixture, DropdownOptionsValueAndOpenList) {
+    GameObject& go = Element("Dropdown", 200, 400, 200, 40);
+    auto* dd = go.AddComponent<Dropdown>();
+    GameObject& caption = world.CreateObject("Caption", &go);
+    auto* text = caption.AddComponent<Text>();
+    dd->captionText.Reset(text);
+    std::vector<int> seen;
+    dd->onValueChanged.AddListener([&](int v) { seen.push_back(v); });
+    dd->AddOptions({"Low", "Medium", "High"});
+    EXPECT_EQ(text->text, "Low");
+    dd->SetValue(0);  // unchanged
+    dd->SetValueWithoutNotify(1);
+    EXPECT_EQ(text->text, "Medium");
+    dd->SetValue(9);  // clamps to the last
+    EXPECT_EQ(dd->value, 2);
+    // Open the list, then choose the first row (just below the control: y 340..380 centre 360).
+    Click({200, 400});
+    ASSERT_TRUE(dd->isExpanded());
+    Click({200, 360});
+    EXPECT_FALSE(dd->isExpanded());
+    EXPECT_EQ(dd->value, 0);
+    EXPECT_EQ(text->text, "Low");
+    // A click elsewhere only closes it.
+    Click({200, 400});
+    Click({900, 100});
+    EXPECT_FALSE(dd->isExpanded());
+    dd->ClearOptions();
+    EXPECT_EQ(dd->value, 0);
+    EXPECT_EQ(text->text, "");
+    EXPECT_EQ(seen, (std::vector<int>{2, 0}));
+}
+
+} // namespace
+} // namespace engine
