@@ -6,6 +6,7 @@
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Window.h"
 #include "engine/ui/FontAtlas.h"
+#include "engine/ui/RawImage.h"
 
 #include <cstddef>
 
@@ -80,6 +81,22 @@ unsigned InterfaceRenderer::Texture(InterfaceSystem& ui, const GlFunctions& gl, 
     return id;
 }
 
+void InterfaceRenderer::UploadCodeTexture(const GlFunctions& gl, const RawImage& raw) {
+    std::string key = raw.TextureKey();
+    auto it = textures_.find(key);
+    uint64_t& version = codeTextureVersions_[key];
+    if (it != textures_.end() && version == raw.pixelsVersion()) return;
+    if (it == textures_.end()) {
+        textures_[key] = Upload(gl, raw.pixelWidth(), raw.pixelHeight(), raw.pixels().data());
+    } else {
+        gl.BindTexture(GL_TEXTURE_2D, it->second);
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, raw.pixelWidth(), raw.pixelHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      raw.pixels().data());
+    }
+    version = raw.pixelsVersion();
+}
+
 void InterfaceRenderer::Draw(InterfaceSystem& ui, const OverlayContext& context) {
     drawCalls_ = 0;
     if (broken_) return;
@@ -109,6 +126,7 @@ void InterfaceRenderer::Draw(InterfaceSystem& ui, const OverlayContext& context)
     }
     ui.BuildDrawList(list_);
     if (list_.vertices.empty()) return;
+    for (const RawImage* raw : list_.codeTextures) UploadCodeTexture(gl, *raw);
     for (const UiBatch& b : list_.batches) Texture(ui, gl, b.texture);
 
     gl.Viewport(0, 0, context.width, context.height);

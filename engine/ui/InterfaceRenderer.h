@@ -21,6 +21,8 @@ public:
 
 private:
     unsigned Texture(InterfaceSystem& ui, const GlFunctions& gl, const std::string& key);
+    // Uploads a raw image's code-set pixels when they changed since the last upload.
+    void UploadCodeTexture(const GlFunctions& gl, const RawImage& raw);
 
     World& world_;
     bool ready_ = false;
@@ -30,6 +32,7 @@ private:
     int screenLocation_ = -1, textureLocation_ = -1, alphaOnlyLocation_ = -1;
     size_t capacity_ = 0;
     std::map<std::string, unsigned> textures_;
+    std::map<std::string, uint64_t> codeTextureVersions_;
     UiDrawList list_;
     int drawCalls_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "engine/ui/FontAtlas.h"
 #include "engine/ui/InterfaceRenderer.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -342,6 +343,13 @@ void InterfaceSystem::BuildDrawList(UiDrawList& out) {
                 for (Vec2 p : UiImage::FillTriangles(img->fillMethod, img->fillOrigin, img->fillAmount, img->fillClockwise))
                     e.Vertex({r.x + p.x * r.width, r.y + p.y * r.height}, plain ? FontAtlas::kSolidUv : Vec2{p.x, 1 - p.y}, col);
             }
+        } else if (auto* raw = dynamic_cast<RawImage*>(n.graphic)) {
+            if (raw->HasPixels()) out.codeTextures.push_back(raw);
+            e.Begin(raw->TextureKey());
+            // Texture rows run from the top: v grows downwards.
+            Vec2 lo = raw->uvOffset, hi = raw->uvOffset + raw->uvSize;
+            e.Quad({r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}, {lo.x, hi.y},
+                   {hi.x, hi.y}, {hi.x, lo.y}, {lo.x, lo.y}, WithAlpha(raw->color, n.alpha));
         } else if (auto* text = dynamic_cast<Text*>(n.graphic)) {
             EmitText(e, Font(text->font), text->font, text->Runs(), r, text->alignment, text->wrap, n.alpha, glyphs);
         }

@@ -48,12 +48,16 @@ struct UiBatch {
     int count = 0;
 };
 
+class RawImage;
+
 struct UiDrawList {
     std::vector<UiVertex> vertices;
     std::vector<UiBatch> batches;
+    std::vector<const RawImage*> codeTextures;  // raw images whose pixels come from code
     void Clear() {
         vertices.clear();
         batches.clear();
+        codeTextures.clear();
     }
 };
 

@@ -1,3 +1,4 @@
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RegisterInterfaceTypes.h"
 
 #include "engine/core/Reflection.h"
@@ -20,6 +21,7 @@ void RegisterInterfaceTypes() {
     registry.Register<RectTransform>("RectTransform");
     registry.Register<CanvasGroup>("CanvasGroup");
     registry.Register<UiImage>("Image");
+    registry.Register<RawImage>("RawImage");
     registry.Register<Text>("Text");
     registry.Register<Button>("Button");
     registry.Register<Toggle>("Toggle");

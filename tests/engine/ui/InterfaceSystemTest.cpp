@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiImage.h"
@@ -265,4 +266,36 @@ TEST_F(UiFixture, DropdownOptionsValueAndOpenList) {
 }
 
 } // namespace
+TEST_F(UiFixture, ARawImageShowsItsUvRectAndCodePixelsUnderTheirOwnKey) {
+    GameObject& go = world.CreateObject("Video", canvasObject);
+    auto* rt = go.AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->anchoredPosition = {50, 50};
+    rt->sizeDelta = {100, 100};
+    auto* raw = go.AddComponent<RawImage>();
+    raw->texture = "textures/poster.png";
+    raw->uvOffset = {0.25f, 0};
+    raw->uvSize = {0.5f, 1};
+    UiDrawList list;
+    ui->BuildDrawList(list);
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_EQ(list.batches[0].texture, "textures/poster.png");
+    ASSERT_EQ(list.vertices.size(), 6u);
+    // Bottom-left corner shows the left of the picked band, at the bottom of the picture.
+    EXPECT_FLOAT_EQ(list.vertices[0].u, 0.25f);
+    EXPECT_FLOAT_EQ(list.vertices[0].v, 1.0f);
+    EXPECT_FLOAT_EQ(list.vertices[1].u, 0.75f);
+    EXPECT_TRUE(list.codeTextures.empty());
+
+    raw->SetPixels(2, 1, {255, 0, 0, 255, 0, 255, 0, 255});
+    EXPECT_EQ(raw->pixelsVersion(), 1u);
+    raw->SetPixels(2, 2, {1, 2, 3});  // refused: the old frame stays
+    EXPECT_EQ(raw->pixelsVersion(), 1u);
+    EXPECT_EQ(raw->pixelWidth(), 2);
+    ui->BuildDrawList(list);
+    ASSERT_EQ(list.codeTextures.size(), 1u);
+    EXPECT_EQ(list.batches[0].texture, raw->TextureKey());
+    EXPECT_EQ(raw->TextureKey().rfind("raw:", 0), 0u);
+}
+
 } // namespace engine
