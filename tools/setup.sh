@@ -3,7 +3,7 @@
 
 ZORVIK_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  nlohmann-json3-dev libbullet-dev
+  nlohmann-json3-dev libbullet-dev librecast-dev
   libsdl2-dev libsdl2-mixer-dev libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libstb-dev fonts-dejavu-core
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev

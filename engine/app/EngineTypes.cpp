@@ -2,6 +2,7 @@
 
 #include "engine/anim/RegisterAnimationTypes.h"
 #include "engine/audio/RegisterAudioTypes.h"
+#include "engine/nav/RegisterNavigationTypes.h"
 #include "engine/physics/RegisterPhysicsTypes.h"
 #include "engine/render/RegisterRenderTypes.h"
 #include "engine/ui/RegisterInterfaceTypes.h"
@@ -14,6 +15,7 @@ void RegisterEngineTypes() {
     RegisterAudioTypes();
     RegisterAnimationTypes();
     RegisterInterfaceTypes();
+    RegisterNavigationTypes();
 }
 
 } // namespace engine
