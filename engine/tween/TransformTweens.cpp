@@ -9,35 +9,33 @@ namespace {
 
 TweenManager& ManagerOf(Transform& transform) { return Tweens(transform.gameObject().world()); }
 
-// The transform is reached by pointer: the tween's lifeline check keeps every call on a live one.
-Tween LocalPositionAxis(Transform& transform, int axis, float end, float duration) {
+// One axis of a local vector property. The transform is reached by pointer: the tween's
+// lifeline check keeps every call on a live one.
+using LocalGetter = Vec3 (Transform::*)() const;
+using LocalSetter = void (Transform::*)(Vec3);
+
+Tween LocalAxis(Transform& transform, LocalGetter get, LocalSetter set, int axis, float end, float duration) {
     Transform* t = &transform;
+    auto component = [axis](Vec3& v) -> float& { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
     return ManagerOf(transform).To(
-        [t, axis] {
-            Vec3 p = t->localPosition();
-            return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+        [t, get, component] {
+            Vec3 v = (t->*get)();
+            return component(v);
         },
-        [t, axis](float v) {
-            Vec3 p = t->localPosition();
-            (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = v;
-            t->SetLocalPosition(p);
+        [t, get, set, component](float value) {
+            Vec3 v = (t->*get)();
+            component(v) = value;
+            (t->*set)(v);
         },
         end, duration, TweenTarget::Of(transform));
 }
 
+Tween LocalPositionAxis(Transform& transform, int axis, float end, float duration) {
+    return LocalAxis(transform, &Transform::localPosition, &Transform::SetLocalPosition, axis, end, duration);
+}
+
 Tween LocalScaleAxis(Transform& transform, int axis, float end, float duration) {
-    Transform* t = &transform;
-    return ManagerOf(transform).To(
-        [t, axis] {
-            Vec3 s = t->localScale();
-            return axis == 0 ? s.x : axis == 1 ? s.y : s.z;
-        },
-        [t, axis](float v) {
-            Vec3 s = t->localScale();
-            (axis == 0 ? s.x : axis == 1 ? s.y : s.z) = v;
-            t->SetLocalScale(s);
-        },
-        end, duration, TweenTarget::Of(transform));
+    return LocalAxis(transform, &Transform::localScale, &Transform::SetLocalScale, axis, end, duration);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "engine/tween/TweenManager.h"
+#include "tests/engine/tween/TweenTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,9 @@
 namespace engine {
 namespace {
 
-struct Box {
-    float value = 0;
-};
-
-Tween FloatTween(TweenManager& m, Box& box, float end, float duration) {
-    return m.To([&box] { return box.value; }, [&box](float v) { box.value = v; }, end, duration, TweenTarget(&box))
-        .SetEase(Ease::Linear);
-}
-
-// Advances in quarter seconds (exact in binary, so loop boundaries land where the test says).
-void AdvanceFor(TweenManager& m, double seconds, float step = 0.25f) {
-    for (int i = 0, n = static_cast<int>(std::lround(seconds / step)); i < n; ++i) m.Advance(step, step);
-}
+using tweentest::AdvanceFor;
+using tweentest::Box;
+using tweentest::FloatTween;
 
 struct LoopCase {
     LoopType type;
