@@ -3,9 +3,11 @@
 #include "engine/app/WindowDriver.h"
 #include "engine/core/World.h"
 #include "engine/input/InputDevices.h"
+#include "game/GameTypes.h"
 
 int main(int argc, char** argv) {
     engine::AppHooks hooks;
+    hooks.registerTypes = zorvik::RegisterGameTypes;
     // Keyboard, mouse, gamepads and touch reach the game's axes and keys through the window's events.
     hooks.setUpWindow = [](engine::World& world, engine::WindowDriver& driver) {
         engine::InputDevices& devices = engine::InputDevices::Of(world);

@@ -1,0 +1,24 @@
+#pragma once
+// The process-wide ad manager. (Skeleton: the requests gameplay makes; the networks follow.)
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Reflection.h"
+
+namespace zorvik {
+
+class Ads_Manager : public engine::Component {
+public:
+    static inline engine::Ref<Ads_Manager> Instance;
+
+    // An interstitial, primary network first.
+    void ShowInterstitial() {}
+    // An interstitial, second network first.
+    void ShowAdmobInterstitial() {}
+
+    static void Reflect(engine::TypeBuilder<Ads_Manager>&) {}
+
+protected:
+    void Awake() override { Instance = this; }
+};
+
+} // namespace zorvik
