@@ -4,6 +4,8 @@
 #include "game/gameplay/RegisterGameplayTypes.h"
 #include "game/interaction/RegisterInteractionTypes.h"
 #include "game/monetization/RegisterMonetizationTypes.h"
+#include "game/objectives/RegisterObjectivesTypes.h"
+#include "game/weapons/RegisterWeaponsTypes.h"
 
 namespace zorvik {
 
@@ -11,6 +13,8 @@ void RegisterGameTypes() {
     RegisterGameplayTypes();
     RegisterInteractionTypes();
     RegisterEnemyTypes();
+    RegisterObjectivesTypes();
+    RegisterWeaponsTypes();
     RegisterMonetizationTypes();
 }
 

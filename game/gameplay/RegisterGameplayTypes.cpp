@@ -3,6 +3,8 @@
 #include "engine/core/Reflection.h"
 #include "game/gameplay/FirstPersonController.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/PlayerMovement.h"
+#include "game/gameplay/PlayerRootMarker.h"
 
 namespace zorvik {
 
@@ -10,6 +12,8 @@ void RegisterGameplayTypes() {
     auto& types = engine::TypeRegistry::Instance();
     types.Register<FirstPersonController>("FirstPersonController");
     types.Register<GameManager>("GameManager");
+    types.Register<PlayerMovement>("PlayerMovement");
+    types.Register<PlayerRootMarker>("PlayerRootMarker");
 }
 
 } // namespace zorvik

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace zorvik {
+
+void RegisterObjectivesTypes();
+
+} // namespace zorvik
