@@ -188,6 +188,20 @@ public:
         return *this;
     }
 
+    // A read-only property from a getter (state a component works out, such as an agent's
+    // remaining distance): written out and printed like a field; reading one in is refused with
+    // an error, and copies leave it alone.
+    template <class R, class C>
+    TypeBuilder& Property(std::string name, R (C::*getter)() const) {
+        return AddProperty<std::remove_cvref_t<R>>(std::move(name), [getter](const void* self) { return (static_cast<const T*>(self)->*getter)(); });
+    }
+    template <class R, class C>
+    TypeBuilder& Property(std::string name, R (C::*getter)()) {
+        return AddProperty<std::remove_cvref_t<R>>(std::move(name), [getter](const void* self) {
+            return (const_cast<T*>(static_cast<const T*>(self))->*getter)();
+        });
+    }
+
     // Takes over the fields and operations a base type declared.
     template <class Base>
     TypeBuilder& Inherit() {
@@ -220,6 +234,21 @@ public:
     }
 
 private:
+    template <class V, class Get>
+    TypeBuilder& AddProperty(std::string name, Get get) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = FieldCodec<V>::TypeName();
+        f.write = [get](const void* self) { return FieldCodec<V>::Write(get(self)); };
+        f.read = [fieldName = f.name](void*, const DataValue&, ReadContext& ctx) {
+            ctx.Error("'" + fieldName + "' can be read but not set");
+            return false;
+        };
+        f.copy = [](void*, const void*, const CopyRemap&) {};
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     TypeInfo& info_;
 };
 

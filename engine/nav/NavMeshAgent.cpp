@@ -16,7 +16,18 @@ void NavMeshAgent::Reflect(TypeBuilder<NavMeshAgent>& t) {
         .Field("autoBraking", &NavMeshAgent::autoBraking)
         .Field("isStopped", &NavMeshAgent::isStopped)
         .Field("updatePosition", &NavMeshAgent::updatePosition)
-        .Field("updateRotation", &NavMeshAgent::updateRotation);
+        .Field("updateRotation", &NavMeshAgent::updateRotation)
+        // Read-only state, for scripts to print and expect.
+        .Property("position", &NavMeshAgent::nextPosition)
+        .Property("destination", &NavMeshAgent::destination)
+        .Property("velocity", &NavMeshAgent::velocity)
+        .Property("remainingDistance", &NavMeshAgent::remainingDistance)
+        .Property("pathStatus", &NavMeshAgent::pathStatus)
+        .Property("hasPath", &NavMeshAgent::hasPath)
+        .Property("pathPending", &NavMeshAgent::pathPending)
+        .Property("isOnNavMesh", &NavMeshAgent::isOnNavMesh)
+        .Operation("ResetPath", &NavMeshAgent::ResetPath)
+        .Operation("SetDestination", &NavMeshAgent::SetDestination);
 }
 
 void NavMeshAgent::OnEnable() {
@@ -26,7 +37,14 @@ void NavMeshAgent::OnEnable() {
     positionKnown_ = true;
 }
 
+void NavMeshAgent::OnDisable() {
+    // Disabled, the agent lets go of its object: no path, no motion.
+    ResetPath();
+    velocity_ = {};
+}
+
 bool NavMeshAgent::SetDestination(Vec3 target) {
+    if (!isActiveAndEnabled()) return false;
     pending_ = target;
     destination_ = target;
     return true;
@@ -34,24 +52,34 @@ bool NavMeshAgent::SetDestination(Vec3 target) {
 
 bool NavMeshAgent::SetPath(const NavMeshPath& path) {
     pending_.reset();
-    if (path.status == NavMeshPathStatus::Invalid || path.corners.empty()) {
+    if (!isActiveAndEnabled() || path.status == NavMeshPathStatus::Invalid || path.corners.empty()) {
         ResetPath();
+        path_.status = NavMeshPathStatus::Invalid;
         return false;
     }
     path_ = path;
     corner_ = path_.corners.size() > 1 ? 1 : 0;
     destination_ = path_.corners.back();
+    if (NavigationWorld* nav = world().GetSubsystem<NavigationWorld>()) meshSeen_ = nav->meshChangeCount();
     return true;
 }
 
 void NavMeshAgent::ResetPath() {
     pending_.reset();
-    path_ = {};
+    path_ = {NavMeshPathStatus::Complete, {}};
     corner_ = 0;
     desiredVelocity_ = {};
 }
 
+void NavMeshAgent::Arrive() {
+    path_.corners.clear();  // the status of the path it walked stays readable
+    corner_ = 0;
+    velocity_ = {};
+    desiredVelocity_ = {};
+}
+
 bool NavMeshAgent::Warp(Vec3 position) {
+    if (!isActiveAndEnabled()) return false;
     NavMeshHit hit = NavigationWorld::Of(world()).SamplePosition(position, 2.0f);
     if (!hit.found) return false;
     ResetPath();
@@ -63,6 +91,7 @@ bool NavMeshAgent::Warp(Vec3 position) {
 }
 
 bool NavMeshAgent::isOnNavMesh() {
+    if (!isActiveAndEnabled()) return false;
     Vec3 p = positionKnown_ ? position_ : transform().position();
     return NavigationWorld::Of(world()).SamplePosition(p, 0.5f).found;
 }
@@ -83,10 +112,14 @@ void NavMeshAgent::Step(NavigationWorld& nav, float dt) {
     // Follow the transform when something else moved it and the agent owns its position.
     if (updatePosition || !positionKnown_) position_ = transform().position();
     positionKnown_ = true;
+    // A path planned before the mesh changed (an obstacle cut or opened it) is planned again.
+    if (!pending_ && !path_.corners.empty() && meshSeen_ != nav.meshChangeCount()) pending_ = destination_;
     if (pending_) {
         Vec3 target = *pending_;
         pending_.reset();
-        SetPath(nav.CalculatePath(position_, target));
+        NavMeshPath planned = nav.CalculateAgentPath(position_, target);
+        SetPath(planned);
+        meshSeen_ = nav.meshChangeCount();
         destination_ = target;  // a partial path still aims at what was asked for
     }
     if (!hasPath() || isStopped) {
@@ -98,10 +131,7 @@ void NavMeshAgent::Step(NavigationWorld& nav, float dt) {
         while (corner_ + 1 < path_.corners.size() && Distance(position_, path_.corners[corner_]) < 1e-3f) ++corner_;
         float remaining = remainingDistance();
         if (remaining <= std::max(stoppingDistance, 1e-3f)) {
-            path_ = {};
-            corner_ = 0;
-            velocity_ = {};
-            desiredVelocity_ = {};
+            Arrive();
         } else {
             Vec3 toCorner = path_.corners[corner_] - position_;
             float len = toCorner.Length();
@@ -127,12 +157,7 @@ void NavMeshAgent::Step(NavigationWorld& nav, float dt) {
                     travel = 0;
                 }
             }
-            if (remainingDistance() <= stoppingDistance + 1e-3f) {
-                path_ = {};
-                corner_ = 0;
-                velocity_ = {};
-                desiredVelocity_ = {};
-            }
+            if (remainingDistance() <= stoppingDistance + 1e-3f) Arrive();
         }
     }
     if (updatePosition) transform().SetPosition(position_);

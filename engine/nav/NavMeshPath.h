@@ -3,11 +3,18 @@
 // from the start to the end point, in world space.
 #include "engine/core/Math.h"
 
+#include <array>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
 enum class NavMeshPathStatus { Complete, Partial, Invalid };
+inline std::span<const std::string_view> EnumNames(NavMeshPathStatus) {
+    static constexpr std::array<std::string_view, 3> names{"Complete", "Partial", "Invalid"};
+    return names;
+}
 
 struct NavMeshPath {
     NavMeshPathStatus status = NavMeshPathStatus::Invalid;

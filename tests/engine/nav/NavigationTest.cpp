@@ -10,7 +10,9 @@
 #include "engine/physics/RegisterPhysicsTypes.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/LineRenderer.h"
 #include "support/TestWorld.h"
+#include "NavTestScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +23,8 @@ namespace {
 
 using testing::TestWorld;
 
-GameObject& AddBox(TestWorld& tw, const char* name, Vec3 position, Vec3 size) {
-    GameObject& o = tw.Create(name);
-    o.transform().SetPosition(position);
-    o.AddComponent<BoxCollider>()->size = size;
-    return o;
-}
-
-// A 20 x 20 floor with its top at y = 0 and a wall across the middle, open at both ends.
-void FloorWithWall(TestWorld& tw) {
-    AddBox(tw, "Floor", {0, -0.5f, 0}, {20, 1, 20});
-    AddBox(tw, "Wall", {0, 1.5f, 0}, {1, 3, 12});
-}
+using navtest::AddBox;
+using navtest::FloorWithWall;
 
 TEST(NavigationTest, APathAcrossTheWallGoesAroundIt) {
     TestWorld tw;
@@ -215,6 +207,32 @@ TEST(NavigationTest, StoppedOrResetAgentsStayPut) {
     EXPECT_EQ(Distance(walker.transform().position(), at), 0.0f);
     EXPECT_TRUE(agent->Warp({3, 0.4f, 3}));
     EXPECT_NEAR(walker.transform().position().x, 3, 0.1f);
+}
+
+TEST(NavigationTest, TheDebugDrawShowsTheMeshAndPathsOnlyWhileAsked) {
+    TestWorld tw;
+    FloorWithWall(tw);
+    GameObject& walker = tw.Create("Walker");
+    walker.transform().SetPosition({-5, 0, 0});
+    NavMeshAgent* agent = walker.AddComponent<NavMeshAgent>();
+    NavigationWorld& nav = NavigationWorld::Of(tw.world());
+    agent->SetDestination({5, 0, 0});
+    tw.Frames(2);
+    EXPECT_EQ(tw->Find("NavMeshDebug"), nullptr);
+    nav.debugDraw = true;
+    tw.Frame();
+    GameObject* root = tw->Find("NavMeshDebug");
+    ASSERT_NE(root, nullptr);
+    int outlines = 0, longest = 0;
+    for (LineRenderer* line : root->GetComponentsInChildren<LineRenderer>()) {
+        outlines += line->positionCount() >= 4 ? 1 : 0;
+        longest = std::max(longest, line->positionCount());
+    }
+    EXPECT_GE(outlines, nav.polygonCount());  // one closed outline per polygon, plus the path
+    EXPECT_GE(longest, static_cast<int>(agent->path().corners.size()) + 1);
+    nav.debugDraw = false;
+    tw.Frames(2);
+    EXPECT_EQ(tw->Find("NavMeshDebug"), nullptr);
 }
 
 } // namespace
