@@ -1,5 +1,6 @@
 #pragma once
-// Marks the player root, so trigger volumes recognise the player from any of its colliders.
+// Marks the player root, so trigger volumes recognise the player from any of its colliders by
+// searching the collider's parent chain, and reach the player's interaction scanner from it.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflection.h"
@@ -11,7 +12,7 @@ class PlayerRootMarker : public engine::Component {
 public:
     engine::Ref<PlayerDetection> playerDetection;
 
-    static void Reflect(engine::TypeBuilder<PlayerRootMarker>& t) { t.Field("playerDetection", &PlayerRootMarker::playerDetection); }
+    static void Reflect(engine::TypeBuilder<PlayerRootMarker>& t);
 };
 
 } // namespace zorvik

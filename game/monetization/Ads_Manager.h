@@ -1,5 +1,6 @@
 #pragma once
-// The process-wide ad manager. (Skeleton: the requests gameplay makes; the networks follow.)
+// The process-wide ad manager: the requests gameplay and the menus make for full-screen ads.
+// The networks behind it come with the monetization work; for now a request is only traced.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflection.h"
@@ -11,11 +12,11 @@ public:
     static inline engine::Ref<Ads_Manager> Instance;
 
     // An interstitial, primary network first.
-    void ShowInterstitial() {}
+    void ShowInterstitial();
     // An interstitial, second network first.
-    void ShowAdmobInterstitial() {}
+    void ShowAdmobInterstitial();
 
-    static void Reflect(engine::TypeBuilder<Ads_Manager>&) {}
+    static void Reflect(engine::TypeBuilder<Ads_Manager>& t);
 
 protected:
     void Awake() override { Instance = this; }

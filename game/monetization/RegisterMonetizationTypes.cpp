@@ -5,6 +5,7 @@
 
 namespace zorvik {
 
+// VKT_AdIDs is a static holder, not a component, so it has nothing to register.
 void RegisterMonetizationTypes() {
     auto& types = engine::TypeRegistry::Instance();
     types.Register<Ads_Manager>("Ads_Manager");
