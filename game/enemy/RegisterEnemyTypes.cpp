@@ -1,13 +1,17 @@
 #include "game/enemy/RegisterEnemyTypes.h"
 
 #include "engine/core/Reflection.h"
+#include "game/enemy/CatchCutscene.h"
 #include "game/enemy/Hexmora.h"
+#include "game/enemy/HexmoraRespawn.h"
 
 namespace zorvik {
 
 void RegisterEnemyTypes() {
     auto& types = engine::TypeRegistry::Instance();
     types.Register<Hexmora>("Hexmora");
+    types.Register<CatchCutscene>("CatchCutscene");
+    types.Register<HexmoraRespawn>("HexmoraRespawn");
 }
 
 } // namespace zorvik

@@ -1,0 +1,673 @@
+#include "game/enemy/Hexmora.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavigationWorld.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/gameplay/PlayerRootMarker.h"
+#include "game/interaction/DoorInteractable.h"
+#include "game/interaction/HideSpot.h"
+#include "game/interaction/PlayerDetection.h"
+#include "game/objectives/TaskManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zorvik {
+
+using engine::Vec3;
+
+namespace {
+
+Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+void SetShown(engine::GameObject* object, bool shown) {
+    if (object && object->activeSelf() != shown) object->SetActive(shown);
+}
+
+template <class T>
+void SetShown(const engine::Ref<T>& component, bool shown) {
+    if (T* c = component.Get()) SetShown(&c->gameObject(), shown);
+}
+
+void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) { SetShown(object.Get(), shown); }
+
+void PlayUnlessPlaying(const engine::Ref<engine::AudioSource>& source) {
+    if (source && !source->isPlaying()) source->Play();
+}
+
+void StopIfPlaying(const engine::Ref<engine::AudioSource>& source) {
+    if (source && source->isPlaying()) source->Stop();
+}
+
+} // namespace
+
+void Hexmora::Reflect(engine::TypeBuilder<Hexmora>& t) {
+    t.Field("hexmoraAnimator", &Hexmora::hexmoraAnimator)
+        .Field("idleStateName", &Hexmora::idleStateName)
+        .Field("walkStateName", &Hexmora::walkStateName)
+        .Field("hitStateName", &Hexmora::hitStateName)
+        .Field("animationCrossFade", &Hexmora::animationCrossFade)
+        .Field("agent", &Hexmora::agent)
+        .Field("player", &Hexmora::player)
+        .Field("failPanel", &Hexmora::failPanel)
+        .Field("BloodPanel", &Hexmora::BloodPanel)
+        .Field("HitSound", &Hexmora::HitSound)
+        .Field("ChaseSound", &Hexmora::ChaseSound)
+        .Field("BgSound", &Hexmora::BgSound)
+        .Field("safeText", &Hexmora::safeText)
+        .Field("timerText", &Hexmora::timerText)
+        .Field("walkSpeed", &Hexmora::walkSpeed)
+        .Field("runSpeed", &Hexmora::runSpeed)
+        .Field("hitForceThreshold", &Hexmora::hitForceThreshold)
+        .Field("detectionRadius", &Hexmora::detectionRadius)
+        .Field("catchDistance", &Hexmora::catchDistance)
+        .Field("attackStopDistance", &Hexmora::attackStopDistance)
+        .Field("wanderRadius", &Hexmora::wanderRadius)
+        .Field("wanderWaitMin", &Hexmora::wanderWaitMin)
+        .Field("wanderWaitMax", &Hexmora::wanderWaitMax)
+        .Field("hideWaitSeconds", &Hexmora::hideWaitSeconds)
+        .Field("doorCheckDistance", &Hexmora::doorCheckDistance)
+        .Field("doorCheckRadius", &Hexmora::doorCheckRadius)
+        .Field("forwardRayHeight", &Hexmora::forwardRayHeight)
+        .Field("navMeshSampleDistance", &Hexmora::navMeshSampleDistance)
+        .Field("repathInterval", &Hexmora::repathInterval)
+        .Field("stuckCheckTime", &Hexmora::stuckCheckTime)
+        .Field("minimumMoveDistance", &Hexmora::minimumMoveDistance)
+        .Field("playerFloorRayHeight", &Hexmora::playerFloorRayHeight)
+        .Field("playerFloorRayDistance", &Hexmora::playerFloorRayDistance)
+        .Field("floorMask", &Hexmora::floorMask)
+        .Field("maxHealth", &Hexmora::maxHealth)
+        .Field("healthBar", &Hexmora::healthBar)
+        .Field("BloodParticles", &Hexmora::BloodParticles)
+        .Field("DieSound", &Hexmora::DieSound)
+        .Field("BloodPanelCheck", &Hexmora::BloodPanelCheck)
+        .Field("isAlive", &Hexmora::isAlive)
+        .Field("isChasing", &Hexmora::isChasing)
+        .Field("dayStartPositions", &Hexmora::dayStartPositions)
+        .Operation("StartChaseToPlayer", &Hexmora::StartChaseToPlayer)
+        .Operation("StopChase", &Hexmora::StopChase)
+        .Operation("OnSoundHeard", &Hexmora::OnSoundHeard)
+        .Operation("TakeDamage", &Hexmora::TakeDamage)
+        .Operation("Die", &Hexmora::Die)
+        .Operation("ResetForDay", &Hexmora::ResetForDay)
+        .Operation("ResetHexmora", &Hexmora::ResetHexmora);
+}
+
+// ---- Lifecycle ---------------------------------------------------------------------------------
+
+void Hexmora::Awake() { instance = this; }
+
+void Hexmora::OnDestroy() {
+    if (instance.Get() == this) instance.Reset();
+}
+
+void Hexmora::Start() {
+    world().time().SetTimeScale(1);
+
+    if (!agent) agent = GetComponent<engine::NavMeshAgent>();
+    if (!hexmoraAnimator) hexmoraAnimator = gameObject().GetComponentInChildren<engine::Animator>();
+    if (engine::Animator* animator = hexmoraAnimator.Get()) {
+        animator->SetEnabled(true);
+        animator->applyRootMotion = false;
+    }
+    if (!agent) world().log().Warning("Hexmora '" + name() + "' has no navigation agent; it will stand still.");
+
+    if (engine::Transform* p = player.Get()) {
+        // The scanner sits on the player root in the usual set-up; the root's marker or a child
+        // may carry it instead.
+        engine::GameObject& root = p->gameObject();
+        PlayerDetection* detection = root.GetComponent<PlayerDetection>();
+        if (!detection)
+            if (PlayerRootMarker* marker = root.GetComponent<PlayerRootMarker>()) detection = marker->playerDetection.Get();
+        if (!detection) detection = root.GetComponentInChildren<PlayerDetection>(true);
+        playerDetection = detection;
+    } else {
+        world().log().Warning("Hexmora '" + name() + "' has no player; it will not move.");
+    }
+
+    SetShown(timerText, false);
+    SetShown(safeText, true);
+    SetShown(BloodPanel, false);
+    SetShown(failPanel, false);
+
+    currentHealth = maxHealth;
+    if (engine::Slider* bar = healthBar.Get()) {
+        bar->maxValue = static_cast<float>(maxHealth);
+        bar->SetValue(static_cast<float>(maxHealth));
+    }
+
+    BloodPanelCheck = true;
+    isAlive = true;
+    currentState = AIState::Wander;
+
+    if (engine::NavMeshAgent* a = agent.Get()) {
+        a->SetEnabled(true);
+        a->isStopped = false;
+        a->speed = walkSpeed;
+        a->autoBraking = true;
+        a->updatePosition = true;
+        a->updateRotation = true;
+    }
+
+    lastStuckCheckPosition = transform().position();
+    lastStuckCheckTimer = Now();
+    nextWanderMoveTime = Now() + RandomWanderWait();
+
+    UpdateUIForSafe();
+    PlayIdle();
+}
+
+void Hexmora::Update() {
+    engine::NavMeshAgent* a = agent.Get();
+    if (!isAlive || !player || !a || !a->enabled()) return;
+
+    CheckDoorAhead();
+    switch (currentState) {
+    case AIState::Wander: UpdateWander(); break;
+    case AIState::Chase: UpdateChase(); break;
+    case AIState::SearchHide: UpdateSearchHide(); break;
+    case AIState::Attack:
+    case AIState::Dead: break;
+    }
+    UpdateAnimationByMovement();
+}
+
+double Hexmora::Now() const { return world().time().time(); }
+
+float Hexmora::RandomWanderWait() { return world().random().RangeFloat(wanderWaitMin, wanderWaitMax); }
+
+// ---- State steps -------------------------------------------------------------------------------
+
+void Hexmora::UpdateWander() {
+    isChasing = false;
+    UpdateUIForSafe();
+
+    if (CanSeePlayer()) {
+        StartChaseToPlayer(true);
+        return;
+    }
+
+    engine::NavMeshAgent* a = agent.Get();
+    if (!a) return;
+    if (a->pathPending() || a->remainingDistance() > std::max(a->stoppingDistance, 0.2f)) return;
+
+    if (engine::Time::HasReached(Now(), nextWanderMoveTime)) {
+        MoveToRandomPoint();
+        nextWanderMoveTime = Now() + RandomWanderWait();
+    }
+}
+
+void Hexmora::UpdateChase() {
+    isChasing = true;
+    UpdateUIForChase();
+
+    if (IsPlayerHidden()) {
+        currentState = AIState::SearchHide;
+        isSearchingHide = false;
+        return;
+    }
+
+    MoveAgentToPlayer(runSpeed, false);
+    if (IsAgentStuck()) MoveAgentToPlayer(runSpeed, true);
+
+    float d = GetHorizontalDistanceToPlayer();
+    engine::NavMeshAgent* a = agent.Get();
+    if (a && d <= attackStopDistance && !a->pathPending()) {
+        a->isStopped = true;
+        a->ResetPath();
+    }
+
+    if (d <= catchDistance && !isAttacking && !IsPlayerHidden()) AttackPlayer();
+}
+
+void Hexmora::UpdateSearchHide() {
+    isChasing = true;
+    UpdateUIForChase();
+
+    if (!IsPlayerHidden()) {
+        StartChaseToPlayer(true);
+        return;
+    }
+
+    Vec3 target = GetHiddenSearchPosition();
+    MoveAgentToTarget(target, runSpeed, false);
+    if (IsAgentStuck()) MoveAgentToTarget(target, runSpeed, true);
+
+    if (!isSearchingHide && !searchSequence.IsRunning() && ReachedDestination(1.2f)) HideSearchRoutine();
+}
+
+void Hexmora::StartChaseToPlayer(bool forceRepath) {
+    // A finished catch leaves the enemy in Attack until a reset: nothing restarts a chase from it.
+    if (!isAlive || isAttacking || currentState == AIState::Attack || currentState == AIState::Dead) return;
+    currentState = AIState::Chase;
+    isChasing = true;
+    isSearchingHide = false;
+    MoveAgentToPlayer(runSpeed, forceRepath);
+    PlayUnlessPlaying(ChaseSound);
+    StopIfPlaying(BgSound);
+}
+
+void Hexmora::StopChase() {
+    isChasing = false;
+    isSearchingHide = false;
+    UpdateUIForSafe();
+    StopIfPlaying(ChaseSound);
+    PlayUnlessPlaying(BgSound);
+    currentState = AIState::Wander;
+    if (engine::NavMeshAgent* a = agent.Get(); a && a->enabled()) {
+        a->isStopped = false;
+        a->speed = walkSpeed;
+        a->ResetPath();
+    }
+    PlayIdle();
+    nextWanderMoveTime = Now() + RandomWanderWait();
+}
+
+// ---- Navigation --------------------------------------------------------------------------------
+
+void Hexmora::MoveToRandomPoint() { MoveAgentToTarget(RandomNavmeshPoint(), walkSpeed, true); }
+
+void Hexmora::ScheduleNextWanderMove() { nextWanderMoveTime = Now() + RandomWanderWait(); }
+
+Vec3 Hexmora::RandomNavmeshPoint() {
+    Vec3 origin = transform().position();
+    for (int i = 0; i < kRandomPointTries; ++i) {
+        Vec3 candidate = origin + world().random().InsideUnitSphere() * wanderRadius;
+        Vec3 snapped;
+        if (TryGetNearestNavMeshPoint(candidate, snapped)) return snapped;
+    }
+    return origin;
+}
+
+bool Hexmora::TryGetNearestNavMeshPoint(Vec3 target, Vec3& result) {
+    engine::NavMeshHit hit = engine::NavigationWorld::Of(world()).SamplePosition(target, navMeshSampleDistance);
+    result = hit.found ? hit.position : target;
+    return hit.found;
+}
+
+bool Hexmora::TryBuildPath(Vec3 target, engine::NavMeshPath& path, Vec3& finalPoint) {
+    finalPoint = transform().position();
+    path = {};
+    Vec3 snapped;
+    if (!TryGetNearestNavMeshPoint(target, snapped)) return false;
+    engine::NavMeshAgent* a = agent.Get();
+    if (!a || !a->enabled()) return false;
+    engine::NavMeshPath built = engine::NavigationWorld::Of(world()).CalculatePath(transform().position(), snapped);
+    if (built.status == engine::NavMeshPathStatus::Invalid || built.corners.empty()) return false;
+    path = std::move(built);
+    finalPoint = snapped;
+    return true;
+}
+
+void Hexmora::MoveAgentToTarget(Vec3 target, float speed, bool force) {
+    engine::NavMeshAgent* a = agent.Get();
+    if (!a || !a->enabled()) return;
+    if (!force && !engine::Time::HasReached(Now(), nextRepathTime)) return;
+
+    nextRepathTime = Now() + repathInterval;
+    a->speed = speed;
+    a->isStopped = false;
+
+    engine::NavMeshPath path;
+    Vec3 finalPoint;
+    if (TryBuildPath(target, path, finalPoint)) a->SetPath(path);
+    else a->SetDestination(target);
+}
+
+void Hexmora::MoveAgentToPlayer(float speed, bool force) {
+    if (!player) return;
+    MoveAgentToTarget(GetPlayerFloorTarget(), speed, force);
+}
+
+Vec3 Hexmora::GetPlayerFloorTarget() {
+    engine::Transform* p = player.Get();
+    if (!p) return transform().position();
+    Vec3 playerPosition = p->position();
+    Vec3 origin = playerPosition + Vec3::Up() * playerFloorRayHeight;
+
+    // The player's own body lies under the ray's start; the floor is the first thing that is not
+    // part of the player.
+    const engine::RaycastHit* nearest = nullptr;
+    std::vector<engine::RaycastHit> hits = engine::PhysicsWorld::Of(world()).RaycastAll(
+        origin, Vec3::Down(), playerFloorRayDistance, floorMask, engine::QueryTriggerInteraction::Ignore);
+    for (const engine::RaycastHit& hit : hits) {
+        if (!hit.collider) continue;
+        engine::Transform& hitTransform = hit.collider->transform();
+        if (&hitTransform == p || hitTransform.IsChildOf(*p)) continue;
+        if (!nearest || hit.distance < nearest->distance) nearest = &hit;
+    }
+
+    Vec3 snapped;
+    if (nearest && TryGetNearestNavMeshPoint(nearest->point, snapped)) return snapped;
+    if (TryGetNearestNavMeshPoint(playerPosition, snapped)) return snapped;
+    return playerPosition;
+}
+
+Vec3 Hexmora::GetHiddenSearchPosition() {
+    if (PlayerDetection* detection = playerDetection.Get()) {
+        if (HideSpot* spot = detection->CurrentHideSpot()) {
+            Vec3 searchPosition = spot->GetSearchPosition();
+            Vec3 snapped;
+            TryGetNearestNavMeshPoint(searchPosition, snapped);
+            return snapped;  // the search position itself when it does not snap
+        }
+    }
+    return GetPlayerFloorTarget();
+}
+
+float Hexmora::GetHorizontalDistanceToPlayer() const {
+    engine::Transform* p = player.Get();
+    if (!p) return 999;
+    return Flat(p->position() - transform().position()).Length();
+}
+
+bool Hexmora::ReachedDestination(float threshold) const {
+    engine::NavMeshAgent* a = agent.Get();
+    if (!a || !a->enabled() || a->pathPending()) return false;
+    // An agent drops its path on arrival, so only a held path can be invalid.
+    if (a->hasPath() && a->path().status == engine::NavMeshPathStatus::Invalid) return false;
+    if (a->remainingDistance() > threshold) return false;
+    if (!a->hasPath()) return true;
+    return a->velocity().LengthSquared() < 0.05f;
+}
+
+bool Hexmora::IsAgentStuck() {
+    engine::NavMeshAgent* a = agent.Get();
+    if (!a || !a->enabled() || a->pathPending() || !a->hasPath()) return false;
+    double now = Now();
+    if (!engine::Time::HasReached(now, lastStuckCheckTimer + stuckCheckTime)) return false;
+    Vec3 position = transform().position();
+    float moved = engine::Distance(position, lastStuckCheckPosition);
+    lastStuckCheckPosition = position;
+    lastStuckCheckTimer = now;
+    return moved < minimumMoveDistance && a->remainingDistance() > 1;
+}
+
+// ---- Animation and indicators ------------------------------------------------------------------
+
+void Hexmora::PlayAnimatorState(const std::string& stateName, bool forceRestart) {
+    engine::Animator* animator = hexmoraAnimator.Get();
+    if (!animator || stateName.empty()) return;
+    if (!forceRestart && stateName == currentAnimatorState) return;
+    animator->CrossFadeInFixedTime(stateName, animationCrossFade);
+    currentAnimatorState = stateName;
+}
+
+void Hexmora::PlayIdle() { PlayAnimatorState(idleStateName, false); }
+void Hexmora::PlayWalk() { PlayAnimatorState(walkStateName, false); }
+void Hexmora::PlayHit() { PlayAnimatorState(hitStateName, true); }
+
+void Hexmora::UpdateAnimationByMovement() {
+    if (currentState == AIState::Attack || currentState == AIState::Dead) return;
+    engine::NavMeshAgent* a = agent.Get();
+    bool moving = a && a->enabled() && !a->isStopped && a->velocity().Length() > 0.05f;
+    if (moving) PlayWalk();
+    else PlayIdle();
+}
+
+void Hexmora::UpdateUIForSafe() {
+    SetShown(safeText, true);
+    SetShown(timerText, false);
+}
+
+void Hexmora::UpdateUIForChase() {
+    SetShown(safeText, false);
+    SetShown(timerText, false);
+}
+
+// ---- Senses ------------------------------------------------------------------------------------
+
+bool Hexmora::CanSeePlayer() const {
+    engine::Transform* p = player.Get();
+    if (!p || IsPlayerHidden()) return false;
+    return engine::Distance(p->position(), transform().position()) <= detectionRadius;
+}
+
+bool Hexmora::IsPlayerHidden() const {
+    if (PlayerDetection* detection = playerDetection.Get(); detection && detection->IsHidden()) return true;
+    if (engine::Transform* p = player.Get(); p && p->localScale().y <= kBedHideScale) return true;
+    return false;
+}
+
+void Hexmora::OnSoundHeard(Vec3 /*soundPosition*/) {
+    // The noise only says that the player is about; the chase goes to the player.
+    if (!isAlive || isAttacking) return;
+    StartChaseToPlayer(true);
+}
+
+// ---- Doors -------------------------------------------------------------------------------------
+
+void Hexmora::CheckDoorAhead() {
+    double now = Now();
+    if (!engine::Time::HasReached(now, nextDoorCheckTime)) return;
+    nextDoorCheckTime = now + kDoorCheckInterval;
+
+    Vec3 origin = transform().position() + Vec3::Up() * forwardRayHeight;
+    Vec3 direction = transform().forward();
+    if (engine::NavMeshAgent* a = agent.Get()) {
+        Vec3 velocity = a->velocity();
+        if (velocity.LengthSquared() > 0.05f) direction = velocity.Normalized();
+    }
+    auto hit = engine::PhysicsWorld::Of(world()).SphereCast(origin, doorCheckRadius, direction, doorCheckDistance);
+    if (hit && hit->collider) TryOpenDoor(hit->collider);
+}
+
+void Hexmora::TryOpenDoor(engine::Collider* other) {
+    if (!isAlive || !other) return;
+    DoorInteractable* door = other->gameObject().GetComponentInParent<DoorInteractable>();
+    if (door && !door->isOpen) door->OpenByHexmora();
+}
+
+void Hexmora::OnCollisionEnter(const engine::Collision& collision) {
+    HandleHit(collision);
+    TryOpenDoor(collision.collider);
+}
+
+void Hexmora::OnCollisionStay(const engine::Collision& collision) { TryOpenDoor(collision.collider); }
+
+void Hexmora::OnTriggerEnter(engine::Collider& other) { TryOpenDoor(&other); }
+
+void Hexmora::OnTriggerStay(engine::Collider& other) { TryOpenDoor(&other); }
+
+// ---- Hits and damage ---------------------------------------------------------------------------
+
+void Hexmora::HandleHit(const engine::Collision& collision) {
+    if (!isAlive) return;
+    auto tagged = [](const engine::GameObject* o) { return o && (o->CompareTag("Item") || o->CompareTag("Bomb")); };
+    const engine::GameObject* colliderObject = collision.collider ? &collision.collider->gameObject() : nullptr;
+    if (!tagged(collision.gameObject) && !tagged(colliderObject)) return;
+
+    if (collision.relativeVelocity.Length() >= hitForceThreshold) {
+        Vec3 at = !collision.contacts.empty() ? collision.contacts.front().point
+                  : collision.transform          ? collision.transform->position()
+                                                 : transform().position();
+        OnSoundHeard(at);
+    }
+    DamageOverTime(kHitDamage, kHitDamageInterval);
+}
+
+void Hexmora::DamageOverTime(int totalDamage, float interval) {
+    std::erase_if(damageSequences, [](const engine::SequenceHandle& h) { return !h.IsRunning(); });
+    engine::SequenceHandle handle = StartSequence(DamageSequence(totalDamage, interval));
+    if (handle.IsRunning()) damageSequences.push_back(handle);
+}
+
+engine::Sequence Hexmora::DamageSequence(int totalDamage, float interval) {
+    int done = 0;
+    while (done < totalDamage && isAlive) {
+        currentHealth -= kDamageStep;
+        done += kDamageStep;
+        SetHealthBarValue();
+        if (currentHealth <= 0) {
+            StartDeath();
+            co_return;
+        }
+        co_await engine::WaitSeconds(interval);
+    }
+}
+
+void Hexmora::TakeDamage(int amount) {
+    if (!isAlive || !BloodPanelCheck) return;
+    currentHealth -= amount;
+    SetHealthBarValue();
+    if (currentHealth <= 0) StartDeath();
+}
+
+void Hexmora::SetHealthBarValue() {
+    if (engine::Slider* bar = healthBar.Get()) bar->SetValue(static_cast<float>(currentHealth));
+}
+
+void Hexmora::Die() { StartDeath(); }
+
+void Hexmora::StartDeath() {
+    // One death per life: the task chain hears of each kill once.
+    if (!isAlive || deathSequence.IsRunning()) return;
+    deathSequence = StartSequence(DeathSequence());
+}
+
+engine::Sequence Hexmora::DeathSequence() {
+    isAlive = false;
+    currentState = AIState::Dead;
+    if (TaskManager* tasks = TaskManager::Instance.Get()) tasks->OnGhostKilled();
+    SetShown(BloodParticles, true);
+    if (DieSound) DieSound->Play();
+
+    co_await engine::WaitSeconds(kDeathSeconds);
+
+    StopChase();
+    // StopChase puts the machine back to wandering; a dead enemy stays Dead until a reset.
+    currentState = AIState::Dead;
+    SetShown(BloodParticles, false);
+    // Last: deactivating ends this very sequence.
+    gameObject().SetActive(false);
+}
+
+// ---- Search and catch --------------------------------------------------------------------------
+
+void Hexmora::HideSearchRoutine() {
+    if (isSearchingHide || searchSequence.IsRunning()) return;
+    searchSequence = StartSequence(HideSearchSequence());
+}
+
+engine::Sequence Hexmora::HideSearchSequence() {
+    isSearchingHide = true;
+    currentState = AIState::SearchHide;
+    if (engine::NavMeshAgent* a = agent.Get()) {
+        a->isStopped = true;
+        a->ResetPath();
+    }
+    PlayIdle();
+
+    // Counts frame time, so the search stands still while the game is paused.
+    float timer = hideWaitSeconds;
+    while (timer > 0) {
+        if (!isAlive) co_return;
+        if (!IsPlayerHidden()) {
+            if (engine::NavMeshAgent* a = agent.Get()) a->isStopped = false;
+            isSearchingHide = false;
+            StartChaseToPlayer(true);
+            co_return;
+        }
+        timer -= world().time().deltaTime();
+        co_await engine::WaitFrame{};
+    }
+
+    if (engine::NavMeshAgent* a = agent.Get()) a->isStopped = false;
+    isSearchingHide = false;
+    StopChase();
+}
+
+void Hexmora::AttackPlayer() {
+    if (isAttacking || catchSequence.IsRunning() || IsPlayerHidden()) return;
+    if (GetHorizontalDistanceToPlayer() > catchDistance + 0.25f) return;
+    catchSequence = StartSequence(AttackSequence());
+}
+
+engine::Sequence Hexmora::AttackSequence() {
+    BloodPanelCheck = false;
+    isChasing = false;
+    isAttacking = true;
+    currentState = AIState::Attack;
+
+    if (engine::NavMeshAgent* a = agent.Get(); a && a->enabled()) {
+        a->isStopped = true;
+        a->ResetPath();
+    }
+
+    if (engine::Transform* p = player.Get()) {
+        Vec3 toPlayer = Flat(p->position() - transform().position());
+        if (toPlayer.LengthSquared() > 0.001f) transform().SetRotation(engine::Quat::LookRotation(toPlayer.Normalized()));
+    }
+
+    SetShown(BloodPanel, true);
+    StopIfPlaying(ChaseSound);
+    if (HitSound) HitSound->Play();
+    PlayHit();
+
+    co_await engine::WaitSeconds(kCatchSeconds);
+
+    SetShown(BloodPanel, false);
+    SetShown(failPanel, true);
+    world().time().SetTimeScale(0);
+    isAttacking = false;
+}
+
+// ---- Resets ------------------------------------------------------------------------------------
+
+void Hexmora::StopAllOwnSequences() {
+    StopAllSequences();
+    searchSequence.Reset();
+    catchSequence.Reset();
+    deathSequence.Reset();
+    damageSequences.clear();
+}
+
+void Hexmora::ResetForDay(int dayIndex) {
+    StopAllOwnSequences();
+
+    if (!dayStartPositions.empty()) {
+        int last = static_cast<int>(dayStartPositions.size()) - 1;
+        int index = std::clamp(dayIndex, 0, last);
+        if (engine::Transform* start = dayStartPositions[static_cast<size_t>(index)].Get())
+            transform().SetPositionAndRotation(start->position(), start->rotation());
+    }
+
+    currentHealth = maxHealth;
+    SetHealthBarValue();
+    BloodPanelCheck = true;
+    isAlive = true;
+    isAttacking = false;
+    isSearchingHide = false;
+
+    if (!gameObject().activeSelf()) gameObject().SetActive(true);
+
+    if (engine::NavMeshAgent* a = agent.Get()) {
+        a->SetEnabled(true);
+        a->isStopped = false;
+        a->ResetPath();
+        a->speed = walkSpeed;
+    }
+
+    SetShown(BloodPanel, false);
+    SetShown(failPanel, false);
+    UpdateUIForSafe();
+    StopIfPlaying(ChaseSound);
+    PlayUnlessPlaying(BgSound);
+
+    currentState = AIState::Wander;
+    isChasing = false;
+    lastStuckCheckPosition = transform().position();
+    lastStuckCheckTimer = Now();
+    nextRepathTime = 0;
+    PlayIdle();
+    nextWanderMoveTime = Now() + RandomWanderWait();
+}
+
+void Hexmora::ResetHexmora() { ResetForDay(0); }
+
+} // namespace zorvik
