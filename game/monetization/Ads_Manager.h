@@ -15,6 +15,8 @@ public:
     void ShowInterstitial();
     // An interstitial, second network first.
     void ShowAdmobInterstitial();
+    // A rewarded video.
+    void ShowRewardedVideo();
 
     static void Reflect(engine::TypeBuilder<Ads_Manager>& t);
 
