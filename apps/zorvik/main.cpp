@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         engine::InputDevices& devices = engine::InputDevices::Of(world);
         driver.SetEventHandler([&devices](const SDL_Event& event) { devices.HandleEvent(event); });
     };
-    // Until the game's own first scenes exist, a window opens on the sample room.
-    hooks.defaultWindowScene = "SampleRoom";
+    // Until the menu scenes exist, a window opens straight into the house.
+    hooks.defaultWindowScene = "GamePlayTQ";
     return engine::RunApp(argc, argv, hooks);
 }
