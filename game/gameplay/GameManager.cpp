@@ -181,6 +181,12 @@ void GameManager::Resume() {
 }
 
 void GameManager::Home() {
+    // Without a menu scene the load cannot happen: hiding the panels would leave play frozen
+    // with nothing on screen to press, so say so and leave the player on the panel.
+    if (world().scenes().BuildIndexOf("MainMenu") < 0) {
+        world().log().Error("GameManager: scene 'MainMenu' is not in the build list; staying in play.");
+        return;
+    }
     if (Hexmora* enemy = Hexmora::instance.Get()) enemy->BloodPanelCheck = true;
     SetShown(PausePanel.Get(), false);
     SetShown(FailPanel.Get(), false);

@@ -623,9 +623,11 @@ TEST_F(GameManagerSceneTest, HomeAfterPauseLoadsTheMenuAndLeavesTimeFrozen) {
 
 TEST_F(GameManagerSceneTest, HomeWithoutAMenuInTheBuildKeepsPlaying) {
     StartIn({{"Play", "scenes/Play.json"}});
+    gm->Pause();
     gm->Home();
     tw.Frame();
     EXPECT_EQ(ActiveScene(), "Play");
+    EXPECT_TRUE(gm->PausePanel->activeSelf()) << "the pause panel stays, so resume can still be pressed";
     EXPECT_EQ(GameManager::instance.Get(), gm);
     EXPECT_GE(tw.log().Count(engine::LogLevel::Error), 1);
 }
