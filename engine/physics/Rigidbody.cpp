@@ -61,12 +61,18 @@ Vec3 Mask(Vec3 v, bool fx, bool fy, bool fz) { return {fx ? 0 : v.x, fy ? 0 : v.
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 } // namespace
 
+void Rigidbody::CatchUp() {
+    if (!entry_ || !PhysicsScene::Behind(*entry_)) return;  // the common case, without the world lookup
+    if (PhysicsWorld* physics = world().GetSubsystem<PhysicsWorld>()) physics->scene().CatchUp(*entry_);
+}
+
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     if (isKinematic) return;
     if (!Finite(force)) {
         world().log().Warning("Rigidbody on '" + gameObject().name() + "': a force that is not a number is ignored");
         return;
     }
+    CatchUp();
     float m = mass > 0 ? mass : 1e-4f;
     switch (mode) {
         case ForceMode::Force: pendingForce_ += force; hasPending_ = true; break;
@@ -84,6 +90,8 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
         world().log().Warning("Rigidbody on '" + gameObject().name() + "': a torque that is not a number is ignored");
         return;
     }
+    // The inertia below is the Bullet body's: it must be the dynamic one already.
+    CatchUp();
     switch (mode) {
         case ForceMode::Force: pendingTorque_ += torque; hasPending_ = true; break;
         case ForceMode::Acceleration: pendingAngularAcceleration_ += torque; hasPending_ = true; break;
@@ -131,6 +139,7 @@ void Rigidbody::MoveRotation(Quat q) { transform().SetRotation(q); }
 void Rigidbody::Sleep() {
     detail::BodyEntry* e = PhysicsScene::EntryOf(*this);
     if (isKinematic || !e || !e->body) return;
+    CatchUp();  // else a switch applied at the next step would wake it again
     velocity = angularVelocity = Vec3{};
     e->writtenVelocity = e->writtenAngularVelocity = Vec3{};
     e->body->setLinearVelocity(btVector3(0, 0, 0));
@@ -141,13 +150,14 @@ void Rigidbody::Sleep() {
 void Rigidbody::WakeUp() {
     detail::BodyEntry* e = PhysicsScene::EntryOf(*this);
     if (!e || !e->body) return;
+    CatchUp();
     e->body->activate(true);
     e->awake = true;
 }
 
 bool Rigidbody::IsSleeping() const {
     const detail::BodyEntry* e = PhysicsScene::EntryOf(*this);
-    return e && e->body && !e->kinematic && !e->body->isActive();
+    return e && e->body && !isKinematic && !e->kinematic && !e->body->isActive();
 }
 
 Vec3 Rigidbody::centerOfMass() const {

@@ -113,6 +113,10 @@ protected:
 private:
     friend class detail::PhysicsScene;
 
+    // Brings the simulation's body up to the fields now (a body turned dynamic this frame must
+    // have its mass and inertia before a push), rather than at the next step.
+    void CatchUp();
+
     detail::BodyEntry* entry_ = nullptr;
     // Forces and torques for the next step, world axes; Acceleration ones need no mass.
     Vec3 pendingForce_;

@@ -243,6 +243,16 @@ public:
     int bodyCount() const { return static_cast<int>(bodies_.size()); }
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
 
+    // For Rigidbody: whether its fields (kinematic, mass, gravity use, frozen axes) changed since
+    // they were last applied, and applying them now, so what is given to the body next meets what
+    // it has become rather than what it was at the last sync.
+    static bool Behind(const BodyEntry& b) {
+        return b.body && (!(b.rb->mass == b.massSeen) || SettingsFlags(*b.rb) != b.flagsSeen);
+    }
+    void CatchUp(BodyEntry& b) {
+        if (Behind(b)) ApplySettings(b, false);
+    }
+
     // For Rigidbody: inverse inertia in world axes times a vector (zero without a dynamic body).
     static Vec3 ApplyInverseInertia(const Rigidbody& rb, Vec3 v);
     // Distance from a world point to the nearest point of the body's solid colliders (to the centre
