@@ -5,6 +5,8 @@
 #include "engine/input/InputDevices.h"
 #include "game/GameTypes.h"
 
+#include <filesystem>
+
 int main(int argc, char** argv) {
     engine::AppHooks hooks;
     hooks.registerTypes = zorvik::RegisterGameTypes;
@@ -15,5 +17,7 @@ int main(int argc, char** argv) {
     };
     // Until the menu scenes exist, a window opens straight into the house.
     hooks.defaultWindowScene = "GamePlayTQ";
+    // `zorvik --headless` with nothing else plays the bot's night from the source tree, when there is one.
+    hooks.defaultHeadlessScript = (std::filesystem::path(ZORVIK_CONTENT_DIR).parent_path() / "tests/scenarios/night.txt").string();
     return engine::RunApp(argc, argv, hooks);
 }

@@ -198,12 +198,21 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     RegisterEngineTypes();
     if (hooks.registerTypes) hooks.registerTypes();
 
+    // A headless run told neither what to play nor for how long plays the game's own script.
+    std::optional<std::string> scriptPath = options.script;
+    bool defaultScript = false;
+    if (!scriptPath && options.headless && !options.frames && !options.seconds && !options.scene &&
+        !hooks.defaultHeadlessScript.empty() && std::filesystem::is_regular_file(hooks.defaultHeadlessScript, ec)) {
+        scriptPath = hooks.defaultHeadlessScript;
+        defaultScript = true;
+    }
+
     // The whole script is checked before anything runs, so a typo costs no run.
     std::optional<ScenarioScript> script;
-    if (options.script) {
-        std::ifstream file(*options.script, std::ios::binary);
+    if (scriptPath) {
+        std::ifstream file(*scriptPath, std::ios::binary);
         if (!file) {
-            std::cerr << program << ": cannot read the script '" << *options.script << "'\n";
+            std::cerr << program << ": cannot read the script '" << *scriptPath << "'\n";
             return 2;
         }
         std::stringstream text;
@@ -211,7 +220,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         ScenarioCommandSet commands = ScenarioCommandSet::Standard();
         AddRenderScenarioCommands(commands);
         if (hooks.addScenarioCommands) hooks.addScenarioCommands(commands);
-        ScenarioParseResult result = ScenarioScript::Parse(text.str(), *options.script, commands);
+        ScenarioParseResult result = ScenarioScript::Parse(text.str(), *scriptPath, commands);
         if (!result.script) {
             for (const std::string& error : result.errors) std::cerr << program << ": " << error << "\n";
             std::cerr << program << ": the script has " << result.errors.size()
@@ -272,7 +281,12 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     {
         InterruptGuard guard;
         driver.SetInterruptFlag(&interruptRequested);
-        if (script) {
+        if (script && defaultScript) {
+            world.log().Info("playing " + *scriptPath + ": running until the game quits or the script ends (Ctrl-C to stop)");
+            ScenarioOutcome outcome = script->Run(driver);
+            // Stopped by hand, the default run ends as cleanly as an endless one.
+            code = outcome.interrupted && outcome.failed == 0 && !outcome.stopped ? 0 : outcome.ExitCode();
+        } else if (script) {
             code = script->Run(driver).ExitCode();
         } else if (options.frames) {
             driver.RunFrames(*options.frames);

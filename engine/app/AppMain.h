@@ -29,6 +29,10 @@ struct AppHooks {
     // The scene a windowed run opens when no --scene is given (if it is in the build list);
     // empty opens the first scene of the build list, as headless runs always do.
     std::string defaultWindowScene;
+    // The script a headless run plays when it is given no --script, --frames, --seconds or --scene
+    // (the game's bot night). Used only when the file exists; otherwise such a run goes on until
+    // the game quits, as it does with no hook. Ctrl-C ends it as cleanly as it ends that run.
+    std::string defaultHeadlessScript;
 };
 
 // Returns the process exit code: 0 success, 1 failure, 2 bad arguments.

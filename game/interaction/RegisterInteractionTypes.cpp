@@ -6,6 +6,7 @@
 #include "game/interaction/DoorInteractable.h"
 #include "game/interaction/HideSpot.h"
 #include "game/interaction/Item.h"
+#include "game/interaction/ItemBoundsKeeper.h"
 #include "game/interaction/NoiseTrigger.h"
 #include "game/interaction/PlayerDetection.h"
 
@@ -18,6 +19,7 @@ void RegisterInteractionTypes() {
     types.Register<BedHideArea>("BedHideArea");
     types.Register<DoorInteractable>("DoorInteractable");
     types.Register<Item>("Item");
+    types.Register<ItemBoundsKeeper>("ItemBoundsKeeper");
     types.Register<NoiseTrigger>("NoiseTrigger");
     types.Register<CartHandler>("CartHandler");
 }

@@ -177,6 +177,11 @@ ROOMS = [
     ("Study", -3, 10, -10, -6, TEX_WOOD, [0.48, 0.42, 0.36]),
 ]
 
+# The box the house's loose things must stay in: the outer walls with a margin, from below the
+# cellar floor to above the ceiling.
+HOUSE_BOUNDS_CENTER = [0, -0.5, 0]
+HOUSE_BOUNDS_SIZE = [21, 9, 21]
+
 # Walls along x (at a given z) and along z (at a given x): (fixed, from, to, doorway centres,
 # texture, tint, thickness). Doorways are DOOR_W wide, DOOR_H high.
 WALLS_X = [
@@ -1169,6 +1174,11 @@ def build_scene():
             gm,
             obj("Ads Manager", comps=[comp("Ads_Manager")]),
             obj("Desktop Controls", comps=[comp("DesktopControls", {"playerDetection": "player"})]),
+            # The night's trace for bots and players: one stamped line per thing that happened.
+            obj("Play Timeline", comps=[comp("PlayTimeline", {"playerDetection": "player", "extraPanels": ["liftSuccess"]})]),
+            # Whatever is thrown out of the house or falls through a floor comes back to its start.
+            obj("Item Bounds Keeper", comps=[comp("ItemBoundsKeeper", {"center": HOUSE_BOUNDS_CENTER,
+                                                                       "size": HOUSE_BOUNDS_SIZE})]),
             obj("Player Start", [0, 0.02, -4.2], id="playerStart"),
             player,
             build_enemy(),
