@@ -43,6 +43,8 @@ public:
     void UnPause();
     // `clip` is sounding (not paused, not ended, not stopped). One-shots do not count.
     bool isPlaying() const;
+    // How many Play and PlayOneShot calls started a sound since the source was created.
+    int playCount() const { return playCount_; }
     bool isPaused() const { return paused_; }
     // Seconds into `clip`, 0 when it does not play.
     double time() const;

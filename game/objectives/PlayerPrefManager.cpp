@@ -5,20 +5,8 @@
 #include "engine/core/World.h"
 #include "game/objectives/StoredValues.h"
 
-#include <cstdint>
-#include <limits>
 
 namespace zorvik {
-
-namespace {
-// Balances stop at the ends of the stored 32-bit range rather than wrap around.
-int AddClamped(int a, int b) {
-    int64_t sum = static_cast<int64_t>(a) + b;
-    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
-}
-} // namespace
 
 void PlayerPrefManager::Reflect(engine::TypeBuilder<PlayerPrefManager>& t) {
     t.Operation("SetGameCoins", &PlayerPrefManager::SetGameCoins)

@@ -4,6 +4,8 @@
 #include "engine/app/SettingsStore.h"
 #include "engine/core/Log.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,14 @@ inline std::string ReadStoredString(const engine::SettingsStore& store, engine::
         return {};
     }
     return a;
+}
+
+// a + b, stopping at the ends of the stored 32-bit range rather than wrapping around.
+inline int AddClamped(int a, int b) {
+    int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
 }
 
 } // namespace zorvik

@@ -36,12 +36,6 @@ using engine::testing::TestWorld;
 constexpr const char* kDropClip = "sounds/half-second.wav";
 constexpr const char* kBreakClip = "sounds/one-second.wav";
 
-int PlayCount(const engine::AudioSource& source) {
-    const engine::TypeInfo* info = engine::TypeRegistry::Instance().Of(source);
-    const engine::FieldInfo* field = info ? info->FindField("playCount") : nullptr;
-    return field ? static_cast<int>(field->write(info->fromComponentConst(&source)).AsNumber()) : -1;
-}
-
 // A floor, and a play controller whose drop sound is heard on its music source.
 struct ItemWorld {
     explicit ItemWorld(engine::WorldOptions options = {}, bool withManager = true) : tw(options) {
@@ -67,7 +61,7 @@ struct ItemWorld {
         return *o.AddComponent<Item>();
     }
 
-    int DropSounds() const { return music ? PlayCount(*music) : 0; }
+    int DropSounds() const { return music ? music->playCount() : 0; }
 
     // The enemy, wandering, with no agent or player: enough to hear and change state.
     Hexmora& Enemy(bool alive = true, bool attacking = false) {

@@ -27,12 +27,6 @@ using engine::physicstest::Body;
 using engine::physicstest::Box;
 using engine::testing::TestWorld;
 
-int PlayCount(const engine::AudioSource& source) {
-    const engine::TypeInfo* info = engine::TypeRegistry::Instance().Of(source);
-    const engine::FieldInfo* field = info ? info->FindField("playCount") : nullptr;
-    return field ? static_cast<int>(field->write(info->fromComponentConst(&source)).AsNumber()) : -1;
-}
-
 constexpr Vec3 kAway{0, 10, 0};
 
 // A creaky board: a trigger volume at the origin with its sound.
@@ -65,7 +59,7 @@ struct BoardWorld {
         walker.SetPosition(kAway);
         tw.Frames(3);
     }
-    int Sounds() const { return sound ? PlayCount(*sound) : 0; }
+    int Sounds() const { return sound ? sound->playCount() : 0; }
 
     TestWorld tw;
     engine::AudioSource* sound = nullptr;

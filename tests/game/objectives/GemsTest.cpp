@@ -21,12 +21,6 @@
 namespace zorvik::objectivestest {
 namespace {
 
-int PlayCount(const engine::AudioSource& source) {
-    const engine::TypeInfo* info = engine::TypeRegistry::Instance().Of(source);
-    const engine::FieldInfo* field = info ? info->FindField("playCount") : nullptr;
-    return field ? static_cast<int>(field->write(info->fromComponentConst(&source)).AsNumber()) : -1;
-}
-
 // The harness serves its scenes from memory; the gem sound is served beside them.
 void AddClip(SceneHarness& scene, const std::string& path) {
     const auto* assets = dynamic_cast<const MemoryAssets*>(&scene.world().assets());
@@ -63,7 +57,7 @@ protected:
 
     std::string Label() { return scene.Get<engine::Text>("GemsLabel")->text; }
     GemsManager& Manager() { return *scene.Get<GemsManager>("Gems"); }
-    int Sounds() { return PlayCount(*scene.Get<engine::AudioSource>("GemSound")); }
+    int Sounds() { return scene.Get<engine::AudioSource>("GemSound")->playCount(); }
     // Walks the player onto the spot and away again.
     void Visit(float x) {
         engine::Rigidbody* body = scene.Get<engine::Rigidbody>("Player");

@@ -27,12 +27,6 @@ using engine::physicstest::Body;
 using engine::physicstest::Box;
 using engine::testing::TestWorld;
 
-int PlayCount(const engine::AudioSource& source) {
-    const engine::TypeInfo* info = engine::TypeRegistry::Instance().Of(source);
-    const engine::FieldInfo* field = info ? info->FindField("playCount") : nullptr;
-    return field ? static_cast<int>(field->write(info->fromComponentConst(&source)).AsNumber()) : -1;
-}
-
 void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-3f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -73,7 +67,7 @@ struct Yard {
     // Frames of 0.25 s: the default fuse of 2 s runs out on the eighth.
     void Quarters(int count) { tw.Frames(count, 0.25); }
     size_t Effects() { return tw->FindObjectsOfType<engine::ParticleBurst>().size(); }
-    int Bangs() const { return PlayCount(*speaker); }
+    int Bangs() const { return speaker->playCount(); }
 
     TestWorld tw;
     GameObject* effect = nullptr;

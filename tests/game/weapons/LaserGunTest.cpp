@@ -28,12 +28,6 @@ using engine::GameObject;
 using engine::Vec3;
 using engine::testing::TestWorld;
 
-int PlayCount(const engine::AudioSource& source) {
-    const engine::TypeInfo* info = engine::TypeRegistry::Instance().Of(source);
-    const engine::FieldInfo* field = info ? info->FindField("playCount") : nullptr;
-    return field ? static_cast<int>(field->write(info->fromComponentConst(&source)).AsNumber()) : -1;
-}
-
 void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-3f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -81,7 +75,7 @@ struct Range {
         GameObject& o = Target("Hexmora", tag, z);
         return *o.AddComponent<Hexmora>();
     }
-    int Shots() const { return PlayCount(*sound); }
+    int Shots() const { return sound->playCount(); }
     void Tap() {
         gun->OnShootButtonDown();
         gun->OnShootButtonUp();
