@@ -44,7 +44,14 @@ void Input::SetKeyHeld(KeyCode key, bool held) {
 
 void Input::TapKey(KeyCode key) { taps_.insert(static_cast<int>(key)); }
 
+void Input::ConsumeKeyPress(KeyCode key) {
+    int k = static_cast<int>(key);
+    if (held_.contains(k)) consumed_.insert(k);
+}
+
 void Input::BeginFrame() {
+    // A consumed press ends with the frame that showed its release; the next press is the game's again.
+    std::erase_if(consumed_, [this](int k) { return !held_.contains(k); });
     pressed_.clear();
     released_.clear();
     for (int k : wanted_)

@@ -19,9 +19,15 @@ class Input {
 public:
     // ---- reading (game code) ----
     float GetAxis(std::string_view name) const;
-    bool GetKey(KeyCode key) const { return held_.contains(static_cast<int>(key)); }
-    bool GetKeyDown(KeyCode key) const { return pressed_.contains(static_cast<int>(key)); }
-    bool GetKeyUp(KeyCode key) const { return released_.contains(static_cast<int>(key)); }
+    // A press the interface consumed reads as not pressed, not held and not released.
+    bool GetKey(KeyCode key) const { return Visible(held_, key); }
+    bool GetKeyDown(KeyCode key) const { return Visible(pressed_, key); }
+    bool GetKeyUp(KeyCode key) const { return Visible(released_, key); }
+    // The states with consumed presses included, for the interface that consumed them.
+    bool GetKeyIgnoringConsumed(KeyCode key) const { return held_.contains(static_cast<int>(key)); }
+    bool GetKeyDownIgnoringConsumed(KeyCode key) const { return pressed_.contains(static_cast<int>(key)); }
+    bool GetKeyUpIgnoringConsumed(KeyCode key) const { return released_.contains(static_cast<int>(key)); }
+    bool IsKeyPressConsumed(KeyCode key) const { return consumed_.contains(static_cast<int>(key)); }
     CursorLockMode cursorLockMode() const { return cursorLock_; }
     void SetCursorLockMode(CursorLockMode mode) { cursorLock_ = mode; }
     // The on-screen joystick's vector (inside the unit circle; +y is forward), for game code that
@@ -46,10 +52,20 @@ public:
     void SetJoystick(Vec2 vector);
     void SetMousePosition(Vec2 position) { mousePosition_ = position; }
 
+    // The interface took the current press of `key` (a click on a button): game code does not see
+    // it, pressed or held, up to and including the frame it is released. Does nothing when the key
+    // is not held this frame.
+    void ConsumeKeyPress(KeyCode key);
+
     // First phase of each frame.
     void BeginFrame();
 
 private:
+    bool Visible(const std::unordered_set<int>& states, KeyCode key) const {
+        int k = static_cast<int>(key);
+        return states.contains(k) && !consumed_.contains(k);
+    }
+
     std::unordered_map<std::string, float> axes_;
     std::unordered_map<std::string, float> pendingDeltas_;
     std::unordered_map<std::string, float> frameDeltas_;
@@ -58,6 +74,7 @@ private:
     std::unordered_set<int> held_;
     std::unordered_set<int> pressed_;
     std::unordered_set<int> released_;
+    std::unordered_set<int> consumed_;  // held keys whose press the interface took
     CursorLockMode cursorLock_ = CursorLockMode::None;
     Vec2 joystick_;
     Vec2 mousePosition_;

@@ -2,6 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/input/SdlKeyMap.h"
+#include "engine/scene/SceneManager.h"
 
 #include <SDL.h>
 
@@ -46,9 +47,16 @@ InputDevices::InputDevices(World& world, InputDevicesOptions options) : world_(w
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) ownsControllerSubsystem_ = true;
         else world_.log().Warning(std::string("input: gamepads unavailable: ") + SDL_GetError());
     }
+    self_ = std::make_shared<InputDevices*>(this);
+    world_.scenes().AddSceneLoadedListener([self = self_](const ActiveScene&) {
+        if (*self) (*self)->ApplySceneTouchLayout();
+    });
+    // The devices often come with the window's first event, after the first scene loaded.
+    ApplySceneTouchLayout();
 }
 
 InputDevices::~InputDevices() {
+    *self_ = nullptr;
     for (auto& [id, pad] : pads_)
         if (pad.controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad.controller));
     if (ownsControllerSubsystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -232,6 +240,25 @@ void InputDevices::SetTouchLayout(TouchLayout layout) {
     }
     touch_.SetLayout(std::move(layout));
     SyncTouch();
+}
+
+void InputDevices::ApplySceneTouchLayout() {
+    TouchLayout layout;
+    const DataValue& settings = world_.scenes().GetActiveSceneSettings();
+    if (const DataValue* section = settings.IsObject() ? settings.Find("touch") : nullptr) {
+        std::vector<std::string> errors;
+        ReadContext ctx(errors);
+        TouchLayout read;
+        if (FieldCodec<TouchLayout>::Read(*section, read, ctx)) {
+            layout = std::move(read);
+        } else {
+            std::string message = "touch controls: scene '" + world_.scenes().GetActiveScene().name +
+                                  "' settings 'touch' cannot be used; keeping the default layout:";
+            for (const std::string& e : errors) message += "\n  " + e;
+            world_.log().Warning(message);
+        }
+    }
+    SetTouchLayout(std::move(layout));
 }
 
 // ---- gamepads ---------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -55,6 +56,10 @@ public:
     // reported in the log and take no fingers. Fingers down at the time are lifted.
     void SetTouchLayout(TouchLayout layout);
     const TouchLayout& touchLayout() const { return touch_.layout(); }
+    // Sets the layout the active scene carries in its "touch" settings section, or the default
+    // one when it has none; a section that does not read is logged field by field and the default
+    // is used. Runs on creation and after every scene load.
+    void ApplySceneTouchLayout();
     const TouchControls& touchControls() const { return touch_; }
     int gamepadCount() const { return static_cast<int>(pads_.size()); }
 
@@ -98,6 +103,9 @@ private:
     Vec2 lastJoystick_;
     CursorLockMode appliedLock_ = CursorLockMode::None;
     bool ownsControllerSubsystem_ = false;
+    // The scene-loaded listener's way back here: the scene manager may outlive us, and may also
+    // go first, so the listener is never removed and finds this empty once we are gone.
+    std::shared_ptr<InputDevices*> self_;
     float windowHeight_ = 0;
 };
 

@@ -64,6 +64,7 @@ void InterfaceSystem::RunTouches() {
         Vec2 p{t.fx * screen.x, (1 - t.fy) * screen.y};
         if (t.phase == TouchPhase::Down && pointerFinger_ < 0) {
             pointerFinger_ = t.finger;
+            mousePressed_ = false;  // the finger takes the pointer over
             PointerDown(p);
         } else if (t.finger == pointerFinger_) {
             if (t.phase == TouchPhase::Move) PointerMove(p);
@@ -177,6 +178,7 @@ PointerTarget* InterfaceSystem::Raycast(Vec2 screen) {
 void InterfaceSystem::PointerDown(Vec2 screen) {
     EnsureLayout();
     pointerDown_ = true;
+    pressTaken_ = false;
     pressed_.Reset();
     pressedList_.Reset();
     pressedItem_ = -1;
@@ -188,6 +190,7 @@ void InterfaceSystem::PointerDown(Vec2 screen) {
         if (int item = dd->ItemAt(p); item >= 0) {
             pressedList_.Reset(dd);
             pressedItem_ = item;
+            pressTaken_ = true;
             return;
         }
         if (!n.rect->ContainsPoint(p)) dd->Hide();
@@ -197,6 +200,7 @@ void InterfaceSystem::PointerDown(Vec2 screen) {
     if (!target) return;
     auto* comp = dynamic_cast<Component*>(target);
     pressed_.Reset(comp);
+    pressTaken_ = true;
     if (auto* slider = dynamic_cast<Slider*>(target)) slider->SetPointer(ToCanvas(hit.canvas, screen));
     target->OnPointerDown();
 }
@@ -244,10 +248,40 @@ void InterfaceSystem::DispatchInterfaceEvents(World& world) {
     UpdateLayout();
     RunTouches();
     Input& in = world.input();
+    if (in.cursorLockMode() == CursorLockMode::Locked) {
+        // The mouse looks around and its button fires: the hidden pointer presses nothing, and a
+        // press it held when the lock came is let go without a click.
+        if (mousePressed_) {
+            mousePressed_ = false;
+            CancelPointer();
+        }
+        return;
+    }
+    // Only a press that began here (unlocked) moves and releases the pointer: a shot held across
+    // the unlock is no stale click.
     Vec2 p = in.mousePosition();
-    if (in.GetKeyDown(KeyCode::Mouse0)) PointerDown(p);
-    else if (in.GetKey(KeyCode::Mouse0)) PointerMove(p);
-    if (in.GetKeyUp(KeyCode::Mouse0)) PointerUp(p);
+    if (in.GetKeyDownIgnoringConsumed(KeyCode::Mouse0)) {
+        mousePressed_ = true;
+        PointerDown(p);
+        // What the interface took is not the game's press.
+        if (pressTaken_) in.ConsumeKeyPress(KeyCode::Mouse0);
+    } else if (mousePressed_ && in.GetKeyIgnoringConsumed(KeyCode::Mouse0)) {
+        PointerMove(p);
+    }
+    if (mousePressed_ && in.GetKeyUpIgnoringConsumed(KeyCode::Mouse0)) {
+        mousePressed_ = false;
+        PointerUp(p);
+    }
+}
+
+void InterfaceSystem::CancelPointer() {
+    pointerDown_ = false;
+    pressTaken_ = false;
+    pressedList_.Reset();
+    pressedItem_ = -1;
+    Component* comp = pressed_.Get();
+    pressed_.Reset();
+    if (auto* target = dynamic_cast<PointerTarget*>(comp)) target->OnPointerUp();
 }
 
 const FontAtlas* InterfaceSystem::Font(const std::string& path) {

@@ -89,7 +89,9 @@ public:
     // top-most target is not interactable, or when only non-targets are hit.
     PointerTarget* Raycast(Vec2 screen);
 
-    // Reads Mouse0 and the mouse position, after layout.
+    // Reads Mouse0 and the mouse position, after layout. While the cursor is locked the mouse
+    // (and the gamepad trigger that stands for Mouse0) reaches no element; touches still do. A
+    // mouse press an element takes is consumed in Input, so game code does not see it as Mouse0.
     void DispatchInterfaceEvents(World& world) override;
 
     // Lays out again, then the draw list (screen pixels).
@@ -118,6 +120,8 @@ private:
     void Collect(Transform& t, const UiRect& parent, Canvas* canvas, float alpha, bool blocks);
     Hit HitTest(Vec2 screen);
     PointerTarget* TargetOf(const Hit& hit) const;
+    // Lets go of the press without a click.
+    void CancelPointer();
     Vec2 ToCanvas(const Canvas* canvas, Vec2 screen) const;
 
     World& world_;
@@ -129,6 +133,8 @@ private:
     Ref<Dropdown> pressedList_;
     int pressedItem_ = -1;
     bool pointerDown_ = false;
+    bool pressTaken_ = false;    // the current press landed on a target or an open list
+    bool mousePressed_ = false;  // the current press is the mouse's (not a finger's)
     std::map<std::string, std::unique_ptr<FontAtlas>> fonts_;
     // Created when a renderer appears; the renderer's overlay pass holds it weakly.
     std::shared_ptr<InterfaceRenderer> drawer_;

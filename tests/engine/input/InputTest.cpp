@@ -85,6 +85,40 @@ TEST(InputTest, ATapBetweenFramesCountsAsOnePressAndOneRelease) {
     EXPECT_EQ(Read(in, KeyCode::LeftControl), kHeld);
 }
 
+TEST(InputTest, AConsumedPressIsHiddenUntilItsReleaseAndTheNextPressIsSeen) {
+    TestWorld tw;
+    Input& in = tw->input();
+    in.ConsumeKeyPress(KeyCode::Mouse0);  // not held: nothing to consume
+    in.SetKeyHeld(KeyCode::Mouse0, true);
+    in.SetKeyHeld(KeyCode::Space, true);
+    std::vector<KeyState> seen, raw;
+    for (int frame = 1; frame <= 7; ++frame) {
+        if (frame == 4) in.SetKeyHeld(KeyCode::Mouse0, false);
+        if (frame == 6) in.SetKeyHeld(KeyCode::Mouse0, true);
+        tw.Frame();
+        if (frame == 1) in.ConsumeKeyPress(KeyCode::Mouse0);
+        seen.push_back(Read(in, KeyCode::Mouse0));
+        raw.push_back({in.GetKeyIgnoringConsumed(KeyCode::Mouse0), in.GetKeyDownIgnoringConsumed(KeyCode::Mouse0),
+                       in.GetKeyUpIgnoringConsumed(KeyCode::Mouse0)});
+    }
+    EXPECT_EQ(seen, (std::vector<KeyState>{kIdle, kIdle, kIdle, kIdle, kIdle, kPressed, kHeld}));
+    EXPECT_EQ(raw, (std::vector<KeyState>{kPressed, kHeld, kHeld, kReleased, kIdle, kPressed, kHeld}));
+    EXPECT_FALSE(in.IsKeyPressConsumed(KeyCode::Mouse0));
+    EXPECT_EQ(Read(in, KeyCode::Space), kHeld) << "other keys are untouched";
+
+    // A tap consumed in its frame hides its release too.
+    in.SetKeyHeld(KeyCode::Mouse0, false);
+    tw.Frame();
+    in.TapKey(KeyCode::Mouse0);
+    tw.Frame();
+    in.ConsumeKeyPress(KeyCode::Mouse0);
+    EXPECT_EQ(Read(in, KeyCode::Mouse0), kIdle);
+    tw.Frame();
+    EXPECT_EQ(Read(in, KeyCode::Mouse0), kIdle);
+    tw.Frame();
+    EXPECT_FALSE(in.IsKeyPressConsumed(KeyCode::Mouse0));
+}
+
 TEST(InputTest, AxesKeepTheirValueAndDeltasLastOneFrame) {
     TestWorld tw;
     Input& in = tw->input();

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace engine {
 namespace {
 
@@ -169,6 +172,114 @@ TEST_F(UiFixture, MouseButtonThroughTheFrameClicks) {
     world.input().SetKeyHeld(KeyCode::Mouse0, false);
     world.Step(1.0 / 60);
     EXPECT_EQ(watched[0]->click, 1);
+}
+
+// Reads Mouse0 the way game code does, in Update (after the interface's dispatch).
+class MouseReader : public Component {
+public:
+    std::vector<std::string> seen;  // per frame: "down", "held", "up", or "" for nothing
+    void Update() override {
+        Input& in = world().input();
+        seen.push_back(in.GetKeyDown(KeyCode::Mouse0) ? "down" : in.GetKeyUp(KeyCode::Mouse0) ? "up" : in.GetKey(KeyCode::Mouse0) ? "held" : "");
+    }
+};
+
+// One frame with Mouse0 held or not at `p`.
+void MouseFrame(World& world, Vec2 p, bool held) {
+    world.input().SetMousePosition(p);
+    world.input().SetKeyHeld(KeyCode::Mouse0, held);
+    world.Step(1.0 / 60);
+}
+
+TEST_F(UiFixture, ALockedCursorPressesNothingAndTheUnlockedOneClicksAgain) {
+    auto* button = Element("Button", 200, 200, 80, 40).AddComponent<Button>();
+    Watch(*button);
+    world.input().SetCursorLockMode(CursorLockMode::Locked);
+    MouseFrame(world, {200, 200}, true);
+    MouseFrame(world, {200, 200}, true);
+    MouseFrame(world, {200, 200}, false);
+    EXPECT_EQ(watched[0]->down, 0) << "a shot does not press the button under the hidden pointer";
+    EXPECT_EQ(watched[0]->click, 0);
+
+    // A shot held across the unlock is no stale click when it lets go.
+    MouseFrame(world, {200, 200}, true);
+    world.input().SetCursorLockMode(CursorLockMode::None);
+    MouseFrame(world, {200, 200}, true);
+    MouseFrame(world, {200, 200}, false);
+    EXPECT_EQ(watched[0]->down, 0);
+    EXPECT_EQ(watched[0]->up, 0);
+    EXPECT_EQ(watched[0]->click, 0);
+
+    MouseFrame(world, {200, 200}, true);
+    MouseFrame(world, {200, 200}, false);
+    EXPECT_EQ(watched[0]->down, 1) << "unlocked, the pointer works again";
+    EXPECT_EQ(watched[0]->click, 1);
+}
+
+TEST_F(UiFixture, ALockThatComesMidPressLetsGoWithoutAClick) {
+    auto* button = Element("Button", 200, 200, 80, 40).AddComponent<Button>();
+    Watch(*button);
+    MouseFrame(world, {200, 200}, true);
+    ASSERT_EQ(watched[0]->down, 1);
+    world.input().SetCursorLockMode(CursorLockMode::Locked);
+    MouseFrame(world, {200, 200}, true);
+    EXPECT_EQ(watched[0]->up, 1) << "the press is let go when the lock comes";
+    MouseFrame(world, {200, 200}, false);
+    world.input().SetCursorLockMode(CursorLockMode::None);
+    MouseFrame(world, {200, 200}, false);
+    EXPECT_EQ(watched[0]->up, 1);
+    EXPECT_EQ(watched[0]->click, 0);
+}
+
+TEST_F(UiFixture, TouchesStillClickWhileTheCursorIsLocked) {
+    auto* button = Element("Button", 320, 540, 100, 100).AddComponent<Button>();
+    Watch(*button);
+    world.input().SetCursorLockMode(CursorLockMode::Locked);
+    using Phase = InterfaceSystem::TouchPhase;
+    ui->QueueTouch(3, Phase::Down, 0.25f, 0.25f);
+    world.Step(1.0 / 60);
+    ui->QueueTouch(3, Phase::Up, 0.25f, 0.25f);
+    world.Step(1.0 / 60);
+    EXPECT_EQ(watched[0]->down, 1);
+    EXPECT_EQ(watched[0]->click, 1);
+}
+
+TEST_F(UiFixture, APressTheInterfaceTakesIsNotTheGamesMouse0) {
+    auto* button = Element("Button", 200, 200, 80, 40).AddComponent<Button>();
+    Watch(*button);
+    Element("Label", 600, 200, 80, 40);  // a plain image catches the pointer but is no control
+    auto* reader = world.CreateObject("Reader").AddComponent<MouseReader>();
+    struct Case {
+        const char* what;
+        CursorLockMode lock;
+        Vec2 at;
+        std::vector<std::string> seen;  // press, hold, release, after
+        int clicks;
+    };
+    const std::vector<std::string> game{"down", "held", "up", ""};
+    const std::vector<std::string> hidden{"", "", "", ""};
+    for (const Case& c : {Case{"on the button", CursorLockMode::None, {200, 200}, hidden, 1},
+                          Case{"on empty space", CursorLockMode::None, {900, 500}, game, 0},
+                          Case{"on a plain image", CursorLockMode::None, {600, 200}, game, 0},
+                          Case{"locked, over the button", CursorLockMode::Locked, {200, 200}, game, 0}}) {
+        SCOPED_TRACE(c.what);
+        world.input().SetCursorLockMode(c.lock);
+        reader->seen.clear();
+        int before = watched[0]->click;
+        MouseFrame(world, c.at, true);
+        MouseFrame(world, c.at, true);
+        MouseFrame(world, c.at, false);
+        MouseFrame(world, c.at, false);
+        EXPECT_EQ(reader->seen, c.seen);
+        EXPECT_EQ(watched[0]->click - before, c.clicks);
+    }
+    // After a consumed press, the next one on empty space is the game's again.
+    world.input().SetCursorLockMode(CursorLockMode::None);
+    MouseFrame(world, {200, 200}, true);
+    MouseFrame(world, {200, 200}, false);
+    reader->seen.clear();
+    MouseFrame(world, {900, 500}, true);
+    EXPECT_EQ(reader->seen, std::vector<std::string>{"down"});
 }
 
 TEST_F(UiFixture, FirstFingerActsAsThePointer) {
