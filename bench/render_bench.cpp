@@ -96,7 +96,9 @@ public:
     explicit PlainLoop(const Window& window) : gl_(window.gl()) {
         std::string error, header = window.ShaderHeader();
         std::string inputs = shaders::kInstancedInputs;
-        if (!lit_.Build(gl_, "lit", header, inputs + shaders::kLitVertex, shaders::kLitFragment, error) ||
+        // The renderer's fullest variant: four light slots and the shadow lookup.
+        const std::string litHeader = header + "#define LOCAL_LIGHTS 4\n#define SHADOWED 1\n";
+        if (!lit_.Build(gl_, "lit", litHeader, inputs + shaders::kLitVertex, shaders::kLitFragment, error) ||
             !depth_.Build(gl_, "depth", header, inputs + shaders::kDepthVertex, shaders::kDepthFragment, error)) {
             std::fprintf(stderr, "plain loop: %s\n", error.c_str());
             std::exit(1);
@@ -251,8 +253,14 @@ public:
         gl_.Uniform4f(U("uFog"), settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f, 0);
         gl_.Uniform3f(U("uFogColor"), settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
         std::vector<float> position, direction, color, cone;
-        int shadowIndex = -1;
-        for (Light* l : lights) {
+        int shadowIndex = -1, directionalCount = 0;
+        std::vector<Light*> ordered;
+        for (Light* l : lights)
+            if (l->type == LightType::Directional) ordered.push_back(l);
+        directionalCount = static_cast<int>(ordered.size());
+        for (Light* l : lights)
+            if (l->type != LightType::Directional) ordered.push_back(l);
+        for (Light* l : ordered) {
             Vec3 lp = l->transform().position(), f = l->transform().forward();
             float kind = l->type == LightType::Directional ? 0.0f : l->type == LightType::Point ? 1.0f : 2.0f;
             float half = l->spotAngle * 0.5f * kDegToRad;
@@ -260,14 +268,18 @@ public:
             position.insert(position.end(), {lp.x, lp.y, lp.z, kind});
             direction.insert(direction.end(), {f.x, f.y, f.z, l->range});
             color.insert(color.end(), {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 0});
-            cone.insert(cone.end(), {std::cos(half), std::cos(half * 0.75f)});
+            const bool spot = l->type == LightType::Spot;
+            cone.insert(cone.end(), {spot ? std::cos(half) : -2.0f, spot ? std::cos(half * 0.75f) : -1.0f});
         }
-        auto n = static_cast<GLsizei>(lights.size());
-        gl_.Uniform1i(U("uLightCount"), n);
+        auto n = static_cast<GLsizei>(ordered.size());
+        gl_.Uniform1i(U("uDirectionalCount"), directionalCount);
         gl_.Uniform4fv(U("uLightPosition"), n, position.data());
         gl_.Uniform4fv(U("uLightDirection"), n, direction.data());
         gl_.Uniform4fv(U("uLightColor"), n, color.data());
         gl_.Uniform2fv(U("uLightCone"), n, cone.data());
+        // Every triangle gets the first four point and spot lights, without the renderer's choosing.
+        float slots[4];
+        for (int i = 0; i < 4; ++i) slots[i] = directionalCount + i < n ? static_cast<float>(directionalCount + i) : -1.0f;
         gl_.Uniform1i(U("uShadowLight"), shadowIndex);
         gl_.Uniform1f(U("uShadowStrength"), torch ? torch->shadowStrength : 0.0f);
         gl_.UniformMatrix4fv(U("uShadowMatrix"), 1, GL_FALSE, shadowMatrix.m);
@@ -276,6 +288,18 @@ public:
         gl_.ActiveTexture(GL_TEXTURE1);
         gl_.BindTexture(GL_TEXTURE_2D, shadowTexture_);
         gl_.ActiveTexture(GL_TEXTURE0);
+        // Depth first, as the renderer does, then shading where the depth is equal.
+        gl_.UseProgram(depth_.id());
+        gl_.UniformMatrix4fv(depth_.Uniform(gl_, "uViewProjection"), 1, GL_FALSE, viewProjection.m);
+        gl_.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        for (const PlainBatch& b : batches_) {
+            if (b.material.transparent) continue;
+            gl_.BindVertexArray(b.vao);
+            gl_.DrawElements(GL_TRIANGLES, b.indices, GL_UNSIGNED_INT, nullptr);
+        }
+        gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl_.DepthMask(GL_FALSE);
+        gl_.UseProgram(p);
         for (const PlainBatch& b : batches_) {
             const Material& m = b.material;
             gl_.Uniform4f(U("uColor"), m.color.r * b.baseColor.r, m.color.g * b.baseColor.g, m.color.b * b.baseColor.b, m.color.a * b.baseColor.a);
@@ -284,12 +308,15 @@ public:
             gl_.Uniform2f(U("uUvScale"), m.textureScale.x, m.textureScale.y);
             gl_.BindTexture(GL_TEXTURE_2D, b.texture);
             gl_.BindVertexArray(b.vao);
+            gl_.VertexAttrib4f(11, slots[0], slots[1], slots[2], slots[3]);
             gl_.DrawElements(GL_TRIANGLES, b.indices, GL_UNSIGNED_INT, nullptr);
         }
+        gl_.DepthMask(GL_TRUE);
         gl_.BindVertexArray(0);
     }
 
-    int drawCalls(bool shadow) const { return static_cast<int>(batches_.size()) * (shadow ? 2 : 1); }
+    // Shading and depth pre-pass, and the shadow pass when there is one.
+    int drawCalls(bool shadow) const { return static_cast<int>(batches_.size()) * (shadow ? 3 : 2); }
     int64_t triangles() const { return triangles_; }
 
 private:
@@ -396,8 +423,8 @@ int main(int argc, char** argv) {
     std::printf("  renderer : %7.2f ms/frame  %6.1f fps  %3d draw calls  %7lld triangles/frame (%d batches, %d drawn, %d culled, shadow %s)\n",
                 oursMs, 1000 / oursMs, stats.drawCalls, static_cast<long long>(stats.triangles), stats.batches, stats.meshesDrawn,
                 stats.meshesCulled, stats.shadowMap ? "on" : "off");
-    std::printf("  plain GL : %7.2f ms/frame  %6.1f fps  %3d draw calls  %7lld triangles/frame (merged per material, shadow included)\n",
-                theirsMs, 1000 / theirsMs, plain.drawCalls(stats.shadowMap), static_cast<long long>(meshTriangles * (stats.shadowMap ? 2 : 1)));
+    std::printf("  plain GL : %7.2f ms/frame  %6.1f fps  %3d draw calls  %7lld triangles/frame (merged per material, depth pre-pass and shadow included)\n",
+                theirsMs, 1000 / theirsMs, plain.drawCalls(stats.shadowMap), static_cast<long long>(meshTriangles * (stats.shadowMap ? 3 : 2)));
     std::printf("  ratio renderer / plain GL: %.2f (goal <= 1.5)\n", oursMs / theirsMs);
     std::printf("  CPU part of a frame (submit, before waiting for the GPU): renderer %.2f ms (whole World::Step), plain GL %.2f ms\n",
                 Median(oursCpu) * 1000, Median(theirsCpu) * 1000);

@@ -12,7 +12,8 @@ struct RenderStats {
     int batches = 0;        // instanced mesh draws (one per mesh and material)
     int meshesDrawn = 0;    // mesh renderers that passed culling, per camera
     int meshesCulled = 0;   // outside a camera's view or culling mask
-    int lights = 0;         // lights in effect (capped per camera)
+    int lights = 0;         // lights in a camera's table (capped per camera)
+    int objectLights = 0;   // point and spot lights given to drawn meshes, summed over them
     int lines = 0;
     int particles = 0;
     int cameras = 0;

@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/GltfReader.h"
 #include "engine/render/Light.h"
+#include "engine/render/LightSelection.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Mat4.h"
 #include "engine/render/MeshPrimitives.h"
@@ -28,7 +29,8 @@ namespace engine {
 
 namespace {
 
-constexpr int kInstanceFloats = 25;  // model matrix (16) and normal matrix (9)
+constexpr int kInstanceFloats = 29;  // model matrix (16), normal matrix (9), the object's lights (4)
+constexpr int kInstanceLights = 25;  // where the light indices start
 constexpr int kVertexFloats = 8;     // position, normal, texture coordinate
 constexpr int kEffectFloats = 9;     // position, texture coordinate, colour
 constexpr std::string_view kBuiltinPrefix = "builtin:";
@@ -37,6 +39,7 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     Vec3 center;
+    Vec3 halfSize;  // of the local box
     float radius = 0;
     Color baseColor{1, 1, 1, 1};
     std::string baseTexture;
@@ -54,6 +57,7 @@ struct DrawItem {
     Mat4 model;
     Vec3 worldCenter;
     float worldRadius = 0;
+    Vec3 boundsMin, boundsMax;  // world-space box
     float instance[kInstanceFloats];
 };
 
@@ -106,11 +110,33 @@ size_t HashMaterial(const Material& m) {
 
 struct Renderer::Impl {
     const GlFunctions& gl;
-    ShaderProgram lit, effect, outline, depth;
+    ShaderProgram effect, outline, depth;
     struct LitUniforms {
-        GLint viewProjection, uvScale, color, emission, unlit, texture, ambient, cameraPos, fog, fogColor, lightCount,
-            lightPosition, lightDirection, lightColor, lightCone, shadowLight, shadowStrength, shadowMatrix, shadowMap;
-    } u{};
+        GLint viewProjection, uvScale, color, emission, unlit, texture, ambient, cameraPos, fog, fogColor,
+            directionalCount, lightPosition, lightDirection, lightColor, lightCone, shadowLight, shadowStrength, shadowMatrix, shadowMap;
+    };
+    // The lit program in one build per number of local-light slots and shadow lookup or not.
+    struct LitVariant {
+        ShaderProgram program;
+        LitUniforms u{};
+        bool cameraSet = false;  // this camera's uniforms are in
+    };
+    static constexpr int kLitVariants = (LightSelection::kMaxPerObject + 1) * 2;
+    std::array<LitVariant, kLitVariants> litVariants;
+    LitVariant* current = nullptr;
+    LitUniforms u{};  // the current variant's
+
+    // This camera's lit uniforms, set into each variant the first time it is used.
+    struct CameraUniforms {
+        Mat4 viewProjection;
+        Vec3 eye;
+        RenderSettings settings;
+        int lightCount = 0;
+        float position[kMaxLights * 4] = {}, direction[kMaxLights * 4] = {}, color[kMaxLights * 4] = {}, cone[kMaxLights * 2] = {};
+        int shadowIndex = -1;
+        float shadowStrength = 0;
+        Mat4 shadowMatrix;
+    } cam;
     GLint effectViewProjection = -1, effectRound = -1, effectCameraPos = -1, effectFog = -1, effectFogColor = -1;
     GLint outlineViewProjection = -1, outlineCenter = -1, outlineWidth = -1, outlineColor = -1;
     GLint depthViewProjection = -1;
@@ -132,6 +158,13 @@ struct Renderer::Impl {
     std::unordered_map<const Transform*, Mat4> worldMatrices;
     std::unordered_map<const MeshRenderer*, uint32_t> itemOf;
     std::vector<Light*> lights;
+    std::vector<std::pair<float, Light*>> chosenLights;
+    std::vector<LightReach> localLights;  // the camera's point and spot lights, in table order
+    int directionalCount = 0;
+    std::vector<std::pair<float, uint32_t>> runItems;  // visible opaque items: gap to the eye, item
+    std::vector<std::pair<float, uint32_t>> runOrder;  // per run: nearest gap, first in runItems
+    std::vector<size_t> runEnds, runSequence;
+    std::vector<uint32_t> depthItems;
     std::vector<LineRenderer*> lines;
     std::vector<ParticleBurst*> particles;
     std::vector<Outline*> outlines;
@@ -156,7 +189,7 @@ struct Renderer::Impl {
         if (instanceVbo) gl.DeleteBuffers(1, &instanceVbo);
         if (effectVbo) gl.DeleteBuffers(1, &effectVbo);
         if (effectVao) gl.DeleteVertexArrays(1, &effectVao);
-        lit.Release(gl);
+        for (LitVariant& v : litVariants) v.program.Release(gl);
         effect.Release(gl);
         outline.Release(gl);
         depth.Release(gl);
@@ -164,21 +197,26 @@ struct Renderer::Impl {
 
     bool Build(const std::string& header, std::string& error) {
         std::string inputs = shaders::kInstancedInputs;
-        if (!lit.Build(gl, "lit shader", header, inputs + shaders::kLitVertex, shaders::kLitFragment, error)) return false;
+        for (int lights = 0; lights <= LightSelection::kMaxPerObject; ++lights)
+            for (int shadowed = 0; shadowed < 2; ++shadowed) {
+                LitVariant& v = litVariants[static_cast<size_t>(VariantIndex(lights, shadowed != 0))];
+                std::string defines = header + "#define LOCAL_LIGHTS " + std::to_string(lights) + "\n#define SHADOWED " + std::to_string(shadowed) + "\n";
+                if (!v.program.Build(gl, "lit shader", defines, inputs + shaders::kLitVertex, shaders::kLitFragment, error)) return false;
+                GLuint p = v.program.id();
+                auto U = [&](const char* name) { return gl.GetUniformLocation(p, name); };
+                v.u = {U("uViewProjection"),    U("uUvScale"),       U("uColor"),          U("uEmission"),   U("uUnlit"),
+                       U("uTexture"),           U("uAmbient"),       U("uCameraPos"),      U("uFog"),        U("uFogColor"),
+                       U("uDirectionalCount"),  U("uLightPosition"), U("uLightDirection"), U("uLightColor"), U("uLightCone"),
+                       U("uShadowLight"),       U("uShadowStrength"), U("uShadowMatrix"),  U("uShadowMap")};
+                gl.UseProgram(p);
+                // Two sampler kinds may not share a texture unit, even when one goes unread.
+                gl.Uniform1i(v.u.texture, 0);
+                gl.Uniform1i(v.u.shadowMap, 1);
+            }
         if (!effect.Build(gl, "effect shader", header, shaders::kEffectVertex, shaders::kEffectFragment, error)) return false;
         if (!outline.Build(gl, "outline shader", header, inputs + shaders::kOutlineVertex, shaders::kSolidFragment, error)) return false;
         if (!depth.Build(gl, "shadow depth shader", header, inputs + shaders::kDepthVertex, shaders::kDepthFragment, error)) return false;
 
-        GLuint p = lit.id();
-        auto U = [&](const char* name) { return gl.GetUniformLocation(p, name); };
-        u = {U("uViewProjection"), U("uUvScale"),       U("uColor"),          U("uEmission"),      U("uUnlit"),
-             U("uTexture"),        U("uAmbient"),       U("uCameraPos"),      U("uFog"),           U("uFogColor"),
-             U("uLightCount"),     U("uLightPosition"), U("uLightDirection"), U("uLightColor"),    U("uLightCone"),
-             U("uShadowLight"),    U("uShadowStrength"), U("uShadowMatrix"),  U("uShadowMap")};
-        gl.UseProgram(p);
-        // Two sampler kinds may not share a texture unit, even when one goes unread.
-        gl.Uniform1i(u.texture, 0);
-        gl.Uniform1i(u.shadowMap, 1);
         effectViewProjection = effect.Uniform(gl, "uViewProjection");
         effectRound = effect.Uniform(gl, "uRound");
         effectCameraPos = effect.Uniform(gl, "uCameraPos");
@@ -239,6 +277,7 @@ struct Renderer::Impl {
         std::vector<float> vertices(data.positions.size() * kVertexFloats);
         Vec3 lo = data.BoundsMin(), hi = data.BoundsMax();
         gpu.center = (lo + hi) * 0.5f;
+        gpu.halfSize = (hi - lo) * 0.5f;
         gpu.radius = 0;
         for (size_t i = 0; i < data.positions.size(); ++i) {
             Vec3 p = data.positions[i];
@@ -277,6 +316,9 @@ struct Renderer::Impl {
                                    reinterpret_cast<const void*>((16 + c * 3) * sizeof(float)));
             gl.VertexAttribDivisor(location, 1);
         }
+        gl.EnableVertexAttribArray(11);
+        gl.VertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, instanceStride, reinterpret_cast<const void*>(kInstanceLights * sizeof(float)));
+        gl.VertexAttribDivisor(11, 1);
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
         gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
                       GL_STATIC_DRAW);
@@ -378,6 +420,13 @@ struct Renderer::Impl {
         item.mirrored = det < 0;
         item.worldCenter = item.model.MultiplyPoint3x4(mesh->center);
         item.worldRadius = mesh->radius * std::sqrt(std::max({a.LengthSquared(), b.LengthSquared(), c.LengthSquared()}));
+        // The local box turned into the world: each world axis spans the absolute columns' reach.
+        const Vec3 h = mesh->halfSize;
+        const Vec3 extent{std::fabs(a.x) * h.x + std::fabs(b.x) * h.y + std::fabs(c.x) * h.z,
+                          std::fabs(a.y) * h.x + std::fabs(b.y) * h.y + std::fabs(c.y) * h.z,
+                          std::fabs(a.z) * h.x + std::fabs(b.z) * h.y + std::fabs(c.z) * h.z};
+        item.boundsMin = item.worldCenter - extent;
+        item.boundsMax = item.worldCenter + extent;
         std::memcpy(item.instance, m, 16 * sizeof(float));
         // The normal matrix is the inverse transpose: columns b x c, c x a, a x b over the determinant.
         Vec3 n0 = Cross(b, c), n1 = Cross(c, a), n2 = Cross(a, b);
@@ -388,6 +437,7 @@ struct Renderer::Impl {
             item.instance[17 + i * 3] = normalColumns[i].y;
             item.instance[18 + i * 3] = normalColumns[i].z;
         }
+        for (int i = 0; i < LightSelection::kMaxPerObject; ++i) item.instance[kInstanceLights + i] = -1;
         itemOf.emplace(&renderer, static_cast<uint32_t>(items.size()));
         items.push_back(item);
     }
@@ -453,22 +503,29 @@ struct Renderer::Impl {
         gl.BindTexture(GL_TEXTURE_2D, Texture(world, !m.texture.empty() ? m.texture : mesh.baseTexture));
     }
 
-    // Picks the lights for one camera: directional ones first, then the nearest that can reach the view.
+    // The camera's light table: directional lights first, then the nearest point and spot lights
+    // whose reach touches the view. Each object later picks its own few from the local part.
     int SetLights(const Camera& camera, const Frustum& frustum, Light* shadowLight, RenderStats& stats) {
         Vec3 eye = camera.transform().position();
-        std::vector<std::pair<float, Light*>> chosen;
+        std::vector<std::pair<float, Light*>>& chosen = chosenLights;
+        chosen.clear();
         for (Light* light : lights) {
             Vec3 p = light->transform().position();
             if (light->type == LightType::Directional) {
                 chosen.push_back({-1e30f, light});
-            } else if (frustum.Sees(p, std::max(light->range, 0.0f))) {
+            } else if (light->range > 0 && frustum.Sees(p, light->range)) {
                 chosen.push_back({Distance(p, eye) - light->range, light});
             }
         }
         std::stable_sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         if (chosen.size() > static_cast<size_t>(kMaxLights)) chosen.resize(static_cast<size_t>(kMaxLights));
-        float position[kMaxLights * 4] = {}, direction[kMaxLights * 4] = {}, color[kMaxLights * 4] = {}, cone[kMaxLights * 2] = {};
+        float* position = cam.position;
+        float* direction = cam.direction;
+        float* color = cam.color;
+        float* cone = cam.cone;
         int shadowIndex = -1;
+        directionalCount = 0;
+        localLights.clear();
         for (size_t i = 0; i < chosen.size(); ++i) {
             const Light& l = *chosen[i].second;
             Vec3 p = l.transform().position(), f = l.transform().forward();
@@ -478,20 +535,62 @@ struct Renderer::Impl {
             direction[i * 4] = f.x, direction[i * 4 + 1] = f.y, direction[i * 4 + 2] = f.z, direction[i * 4 + 3] = std::max(l.range, 1e-3f);
             float intensity = std::max(l.intensity, 0.0f);
             color[i * 4] = l.color.r * intensity, color[i * 4 + 1] = l.color.g * intensity, color[i * 4 + 2] = l.color.b * intensity;
-            // The cone's rim softens over its outer quarter.
-            cone[i * 2] = std::cos(half), cone[i * 2 + 1] = std::cos(half * 0.75f);
+            // The cone's rim softens over its outer quarter; other lights have no cone.
+            const bool spot = l.type == LightType::Spot;
+            cone[i * 2] = spot ? std::cos(half) : -2.0f, cone[i * 2 + 1] = spot ? std::cos(half * 0.75f) : -1.0f;
             if (chosen[i].second == shadowLight) shadowIndex = static_cast<int>(i);
+            if (l.type == LightType::Directional) ++directionalCount;
+            else localLights.push_back({l.type, p, f, std::max(l.range, 0.0f), l.spotAngle});
         }
-        auto count = static_cast<GLsizei>(chosen.size());
-        gl.Uniform1i(u.lightCount, count);
-        if (count > 0) {
-            gl.Uniform4fv(u.lightPosition, count, position);
-            gl.Uniform4fv(u.lightDirection, count, direction);
-            gl.Uniform4fv(u.lightColor, count, color);
-            gl.Uniform2fv(u.lightCone, count, cone);
-        }
-        stats.lights = std::max(stats.lights, static_cast<int>(count));
+        cam.lightCount = static_cast<int>(chosen.size());
+        stats.lights = std::max(stats.lights, cam.lightCount);
         return shadowIndex;
+    }
+
+    static int VariantIndex(int lights, bool shadowed) { return lights * 2 + (shadowed ? 1 : 0); }
+
+    // Makes a lit variant current, giving it this camera's uniforms the first time.
+    void UseVariant(int index) {
+        LitVariant& v = litVariants[static_cast<size_t>(index)];
+        if (current == &v) return;
+        current = &v;
+        u = v.u;
+        gl.UseProgram(v.program.id());
+        if (v.cameraSet) return;
+        v.cameraSet = true;
+        const RenderSettings& settings = cam.settings;
+        gl.UniformMatrix4fv(u.viewProjection, 1, GL_FALSE, cam.viewProjection.m);
+        gl.Uniform3f(u.ambient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
+        gl.Uniform3f(u.cameraPos, cam.eye.x, cam.eye.y, cam.eye.z);
+        gl.Uniform4f(u.fog, settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f, 0);
+        gl.Uniform3f(u.fogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+        gl.Uniform1i(u.directionalCount, directionalCount);
+        if (cam.lightCount > 0) {
+            gl.Uniform4fv(u.lightPosition, cam.lightCount, cam.position);
+            gl.Uniform4fv(u.lightDirection, cam.lightCount, cam.direction);
+            gl.Uniform4fv(u.lightColor, cam.lightCount, cam.color);
+            gl.Uniform2fv(u.lightCone, cam.lightCount, cam.cone);
+        }
+        gl.Uniform1i(u.shadowLight, cam.shadowIndex);
+        if (cam.shadowIndex >= 0) {
+            gl.Uniform1f(u.shadowStrength, cam.shadowStrength);
+            gl.UniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, cam.shadowMatrix.m);
+        }
+    }
+
+    // Writes the table indices of the few local lights that reach the item into its instance data;
+    // returns the lit variant it needs. Unlit surfaces need none.
+    int AssignLights(DrawItem& item, RenderStats& stats) {
+        int chosen[LightSelection::kMaxPerObject];
+        int n = materials[static_cast<size_t>(item.material)].unlit ? 0 : LightSelection::Select(localLights, item.boundsMin, item.boundsMax, chosen);
+        bool shadowed = false;
+        for (int i = 0; i < LightSelection::kMaxPerObject; ++i) {
+            int index = i < n ? directionalCount + chosen[i] : -1;
+            item.instance[kInstanceLights + i] = static_cast<float>(index);
+            shadowed = shadowed || (index >= 0 && index == cam.shadowIndex);
+        }
+        stats.objectLights += n;
+        return VariantIndex(n, shadowed);
     }
 
     // The torch's depth map, when a shadow-casting spot light is on. Returns that light or null.
@@ -520,23 +619,45 @@ struct Renderer::Impl {
         gl.PolygonOffset(1.5f, 3.0f);
         // Both faces cast: thin walls and planes have no back to speak of.
         gl.Disable(GL_CULL_FACE);
-        ForEachRun(opaqueOrder, [&](size_t begin, size_t end) {
-            instanceData.clear();
-            int n = 0;
-            for (size_t k = begin; k < end; ++k) {
-                const DrawItem& item = items[opaqueOrder[k]];
-                if (!item.castShadows || !frustum.Sees(item.worldCenter, item.worldRadius)) continue;
-                instanceData.insert(instanceData.end(), item.instance, item.instance + kInstanceFloats);
-                ++n;
-            }
-            if (n) DrawInstances(*items[opaqueOrder[begin]].mesh, instanceData.data(), n, stats);
-        });
+        depthItems.clear();
+        for (uint32_t index : opaqueOrder) {
+            const DrawItem& item = items[index];
+            if (item.castShadows && frustum.Sees(item.worldCenter, item.worldRadius)) depthItems.push_back(index);
+        }
+        DrawDepthByMesh(depthItems, false, stats);
         gl.Enable(GL_CULL_FACE);
         gl.Disable(GL_POLYGON_OFFSET_FILL);
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl.Viewport(0, 0, viewportWidth, viewportHeight);
         stats.shadowMap = true;
         return caster;
+    }
+
+    // Depth only needs the shape: one call per mesh (and winding, when faces are culled),
+    // whatever the materials. Reorders `order`.
+    void DrawDepthByMesh(std::vector<uint32_t>& order, bool byWinding, RenderStats& stats) {
+        std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+            const DrawItem& a = items[x];
+            const DrawItem& b = items[y];
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (byWinding && a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+            return x < y;
+        });
+        size_t begin = 0;
+        while (begin < order.size()) {
+            const DrawItem& first = items[order[begin]];
+            size_t end = begin + 1;
+            while (end < order.size() && items[order[end]].mesh == first.mesh && (!byWinding || items[order[end]].mirrored == first.mirrored)) ++end;
+            instanceData.clear();
+            for (size_t k = begin; k < end; ++k) {
+                const DrawItem& item = items[order[k]];
+                instanceData.insert(instanceData.end(), item.instance, item.instance + kInstanceFloats);
+            }
+            if (byWinding) gl.FrontFace(first.mirrored ? GL_CCW : GL_CW);
+            DrawInstances(*first.mesh, instanceData.data(), static_cast<int>(end - begin), stats);
+            begin = end;
+        }
+        if (byWinding) gl.FrontFace(GL_CW);
     }
 
     // Calls `run(begin, end)` for each run of equal batch keys in `order`.
@@ -581,40 +702,78 @@ struct Renderer::Impl {
             return ((mask >> (item.layer & 31)) & 1u) && frustum.Sees(item.worldCenter, item.worldRadius);
         };
 
-        gl.UseProgram(lit.id());
-        gl.UniformMatrix4fv(u.viewProjection, 1, GL_FALSE, viewProjection.m);
-        gl.Uniform3f(u.ambient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
-        gl.Uniform3f(u.cameraPos, eye.x, eye.y, eye.z);
-        gl.Uniform4f(u.fog, settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f, 0);
-        gl.Uniform3f(u.fogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
-        int shadowIndex = SetLights(camera, frustum, shadowLight, stats);
-        gl.Uniform1i(u.shadowLight, shadowIndex);
-        if (shadowIndex >= 0) {
-            gl.Uniform1f(u.shadowStrength, std::clamp(shadowLight->shadowStrength, 0.0f, 1.0f));
-            gl.UniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
+        cam.viewProjection = viewProjection;
+        cam.eye = eye;
+        cam.settings = settings;
+        cam.shadowIndex = SetLights(camera, frustum, shadowLight, stats);
+        if (cam.shadowIndex >= 0) {
+            cam.shadowStrength = std::clamp(shadowLight->shadowStrength, 0.0f, 1.0f);
+            cam.shadowMatrix = shadowMatrix;
         }
+        for (LitVariant& v : litVariants) v.cameraSet = false;
+        current = nullptr;
         gl.ActiveTexture(GL_TEXTURE1);
         gl.BindTexture(GL_TEXTURE_2D, shadowTexture);
 
-        // Opaque surfaces, one instanced call per run of equal mesh and material.
+        // Opaque surfaces, one instanced call per run of equal mesh and material, nearest runs
+        // first and each run's copies nearest first: what is hidden then fails the depth test
+        // before its fragments are shaded, which is most of the house behind the nearest walls.
         gl.Disable(GL_BLEND);
         gl.DepthMask(GL_TRUE);
-        int boundMaterial = -1;
-        const GpuMesh* boundMesh = nullptr;
+        runItems.clear();
+        runOrder.clear();
+        runEnds.clear();
         ForEachRun(opaqueOrder, [&](size_t begin, size_t end) {
-            instanceData.clear();
-            int n = 0;
+            const size_t first = runItems.size();
+            float nearest = 1e30f;
             for (size_t k = begin; k < end; ++k) {
                 const DrawItem& item = items[opaqueOrder[k]];
                 if (!visible(item)) {
                     ++stats.meshesCulled;
                     continue;
                 }
-                instanceData.insert(instanceData.end(), item.instance, item.instance + kInstanceFloats);
-                ++n;
+                float gap = std::max(Distance(item.worldCenter, eye) - item.worldRadius, 0.0f);
+                runItems.push_back({gap, opaqueOrder[k]});
+                nearest = std::min(nearest, gap);
             }
-            if (!n) return;
-            const DrawItem& first = items[opaqueOrder[begin]];
+            if (runItems.size() == first) return;
+            std::sort(runItems.begin() + static_cast<std::ptrdiff_t>(first), runItems.end());
+            runOrder.push_back({nearest, static_cast<uint32_t>(first)});
+            runEnds.push_back(runItems.size());
+        });
+        runSequence.resize(runOrder.size());
+        for (size_t r = 0; r < runSequence.size(); ++r) runSequence[r] = r;
+        std::stable_sort(runSequence.begin(), runSequence.end(), [&](size_t a, size_t b) { return runOrder[a].first < runOrder[b].first; });
+        // Depth first, then shade only what the depth test lets through: on a software renderer
+        // the shading is the cost, and the house's floors and walls hide each other a lot.
+        depthItems.clear();
+        for (const auto& [gap, index] : runItems) depthItems.push_back(index);
+        gl.UseProgram(depth.id());
+        gl.UniformMatrix4fv(depthViewProjection, 1, GL_FALSE, viewProjection.m);
+        gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        DrawDepthByMesh(depthItems, true, stats);
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.DepthMask(GL_FALSE);
+        current = nullptr;
+        int boundMaterial = -1;
+        const GpuMesh* boundMesh = nullptr;
+        for (size_t r : runSequence) {
+            const size_t begin = runOrder[r].second, end = runEnds[r];
+            instanceData.clear();
+            int lightSlots = 0;
+            bool shadowed = false;
+            for (size_t k = begin; k < end; ++k) {
+                DrawItem& item = items[runItems[k].second];
+                int variant = AssignLights(item, stats);
+                lightSlots = std::max(lightSlots, variant / 2);
+                shadowed = shadowed || (variant & 1);
+                instanceData.insert(instanceData.end(), item.instance, item.instance + kInstanceFloats);
+            }
+            const int n = static_cast<int>(end - begin);
+            const DrawItem& first = items[runItems[begin].second];
+            const LitVariant* before = current;
+            UseVariant(VariantIndex(lightSlots, shadowed));
+            if (current != before) boundMaterial = -1;  // material uniforms belong to the program
             if (first.material != boundMaterial || first.mesh != boundMesh) {
                 BindMaterial(world, materials[static_cast<size_t>(first.material)], *first.mesh);
                 boundMaterial = first.material;
@@ -624,10 +783,11 @@ struct Renderer::Impl {
             DrawInstances(*first.mesh, instanceData.data(), n, stats);
             ++stats.batches;
             stats.meshesDrawn += n;
-        });
+        }
         gl.FrontFace(GL_CW);
 
         DrawOutlines(viewProjection, visible, stats);
+        current = nullptr;  // the outline program is bound now
 
         // Transparent surfaces, farthest first, each on its own.
         std::vector<std::pair<float, uint32_t>> sorted;
@@ -641,12 +801,12 @@ struct Renderer::Impl {
         }
         std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         if (!sorted.empty()) {
-            gl.UseProgram(lit.id());
             gl.Enable(GL_BLEND);
             gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             gl.DepthMask(GL_FALSE);
             for (const auto& [distance, index] : sorted) {
-                const DrawItem& item = items[index];
+                DrawItem& item = items[index];
+                UseVariant(AssignLights(item, stats));
                 BindMaterial(world, materials[static_cast<size_t>(item.material)], *item.mesh);
                 gl.FrontFace(item.mirrored ? GL_CCW : GL_CW);
                 DrawInstances(*item.mesh, item.instance, 1, stats);

@@ -1,7 +1,7 @@
 #pragma once
 // The forward renderer: draws every active camera's view of the world into the window at the
 // frame's render phase, then presents it. Meshes are drawn instanced, one call per mesh and
-// material; lights (up to eight per camera, the torch's dim shadow), distance fog, lines,
+// material; lights (each mesh gets the few that reach it, the torch's dim shadow), distance fog, lines,
 // particles and outlines follow. It only reads the world: transforms, components and the
 // scene's "render" settings (the one thing it writes is each camera's pixel size, so camera
 // rays match the window). Headless runs add no renderer at all.
@@ -33,7 +33,9 @@ struct OverlayContext {
 
 class Renderer : public Subsystem {
 public:
-    static constexpr int kMaxLights = 8;
+    // Lights a camera considers; each mesh gets the directional ones and at most
+    // LightSelection::kMaxPerObject of the rest, those that reach it.
+    static constexpr int kMaxLights = 16;
     static constexpr int kShadowMapSize = 1024;
 
     // The window's context must be current and must outlive the renderer. Shader problems are

@@ -157,7 +157,7 @@ TEST_P(RenderTest, LitBoxesTheLineAndTheClearColour) {
     EXPECT_EQ(stats.lines, 1);
     EXPECT_EQ(stats.lights, 1);
     EXPECT_EQ(stats.meshesDrawn, 2);
-    EXPECT_EQ(stats.triangles, 2 * 12 + 2) << "two cubes and the line's strip";
+    EXPECT_EQ(stats.triangles, 2 * (2 * 12) + 2) << "two cubes (depth pre-pass and shading) and the line's strip";
     EXPECT_EQ(log_->Count(LogLevel::Warning) + log_->Count(LogLevel::Error), 0);
 }
 
@@ -179,10 +179,35 @@ TEST_P(RenderTest, EqualMeshesAndMaterialsShareOneCall) {
 
     const RenderStats& stats = renderer_->stats();
     EXPECT_EQ(stats.batches, 3) << "grey cubes, red cubes, the grey ball";
-    EXPECT_EQ(stats.drawCalls, 3);
+    EXPECT_EQ(stats.drawCalls, 3 + 2) << "and the depth pre-pass: one call per mesh, whatever the material";
     EXPECT_EQ(stats.meshesDrawn, 9);
     EXPECT_EQ(stats.meshesCulled, 2) << "the cube behind the camera and the one on a hidden layer";
-    EXPECT_EQ(stats.triangles, 8 * 12 + 720);
+    EXPECT_EQ(stats.triangles, 2 * (8 * 12 + 720));
+}
+
+TEST_P(RenderTest, EachBoxIsLitOnlyByTheLightsThatReachIt) {
+    // A dim directional light goes first in the light table, and lamps that reach neither box sit
+    // in view, so a box reading the wrong table entry would show the wrong colour.
+    GameObject& sun = world_->CreateObject("Sun");
+    auto* directional = sun.AddComponent<Light>();
+    directional->type = LightType::Directional;
+    directional->intensity = 0.05f;
+    for (int i = 0; i < 3; ++i) PointLight({-1.0f + i, 3, 0}, 0.5f, 3).color = {0, 0, 1, 1};
+    PointLight({-1.5f, 1, -1.2f}, 1.5f, 3).color = {1, 0, 0, 1};
+    PointLight({1.5f, 1, -1.2f}, 1.5f, 3).color = {0, 1, 0, 1};
+    Shape("Left box", "builtin:cube", {-1.5f, 1, 0});
+    Shape("Right box", "builtin:cube", {1.5f, 1, 0});
+    Image image = Draw();
+
+    Color left = At(image, {-1.5f, 1, -0.5f}), right = At(image, {1.5f, 1, -0.5f});
+    EXPECT_GT(left.r, 0.3f) << "the red lamp before the left box";
+    EXPECT_LT(left.g, 0.1f);
+    EXPECT_GT(right.g, 0.3f) << "the green lamp before the right box";
+    EXPECT_LT(right.r, 0.1f);
+    EXPECT_LT(left.b, 0.1f) << "the blue lamps reach neither box";
+    EXPECT_LT(right.b, 0.1f);
+    EXPECT_EQ(renderer_->stats().objectLights, 2) << "one lamp for each box";
+    EXPECT_EQ(renderer_->stats().lights, 6);
 }
 
 TEST_P(RenderTest, TheOutlineIsSwitchedPerObject) {
@@ -271,7 +296,7 @@ TEST_P(RenderTest, GltfModelsDrawAndBrokenMeshesAreReportedOnce) {
     Shape("Nothing", "builtin:teapot", {0, 0, 0});
     Shape("Unreadable", "nothing.gltf", {0, 0, 0});
     Image first = Draw();
-    EXPECT_EQ(renderer_->stats().triangles, 60) << "the table: a top and four legs, 5 x 12 triangles";
+    EXPECT_EQ(renderer_->stats().triangles, 2 * 60) << "the table: a top and four legs, 5 x 12 triangles, depth then shading";
     EXPECT_GT(Brightness(At(first, {0, 0.77f, -0.2f})), 0.1f) << "the lit table top";
     Draw();
     EXPECT_EQ(log_->Count(LogLevel::Warning), 1) << "the unknown built-in shape, once";
