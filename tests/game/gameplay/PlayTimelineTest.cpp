@@ -12,12 +12,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zorvik {
 namespace {
+
+// "  12.34 s  text" -> "text": up to three spaces, digits, a point, two digits, " s  ".
+std::optional<std::string> Unstamped(const std::string& line) {
+    size_t i = 0;
+    while (i < line.size() && i < 3 && line[i] == ' ') ++i;
+    size_t digits = i;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+    if (i == digits || i + 7 > line.size() || line[i] != '.') return std::nullopt;
+    if (!std::isdigit(static_cast<unsigned char>(line[i + 1])) || !std::isdigit(static_cast<unsigned char>(line[i + 2]))) return std::nullopt;
+    if (line.compare(i + 3, 4, " s  ") != 0) return std::nullopt;
+    return line.substr(i + 7);
+}
 
 using engine::GameObject;
 using engine::testing::TestWorld;
@@ -52,11 +65,9 @@ struct TimelineScene {
 
     // The timeline's lines so far without their stamps; every one must carry a stamp.
     std::vector<std::string> Lines() {
-        static const std::regex stamped(R"(^ {0,3}\d+\.\d\d s  (.*)$)");
         std::vector<std::string> out;
         for (const engine::LogRecord& record : tw.log().Records()) {
-            std::smatch m;
-            if (std::regex_match(record.message, m, stamped)) out.push_back(m[1]);
+            if (std::optional<std::string> text = Unstamped(record.message)) out.push_back(*text);
         }
         return out;
     }
