@@ -363,6 +363,9 @@ def door_template():
         # An unlocked door does not cut the mesh: the enemy plans through the doorway, runs into
         # the closed leaf and opens it. Locked doors carve (see build_doors), as it cannot open them.
         comp("NavMeshObstacle", {"shape": "Box", "center": [0, 1.1, 0], "size": [DOOR_W, DOOR_H, 0.12], "carve": False}),
+        # The leaf's collider is off while the door stands open; this volume across the doorway
+        # keeps the door under the crosshair so an open door can be closed again.
+        comp("BoxCollider", {"isTrigger": True, "center": [0, DOOR_H / 2, 0], "size": [DOOR_W, DOOR_H, 0.3]}),
     ], id="door", children=[
         obj("Hinge", [-DOOR_W / 2, 0, 0], children=[
             obj("Leaf", [DOOR_W / 2, DOOR_H / 2, 0], scale=[DOOR_W - 0.04, DOOR_H - 0.02, 0.06], id="leaf",
