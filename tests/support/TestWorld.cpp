@@ -2,6 +2,8 @@
 
 #include "support/Recorder.h"
 
+#include "engine/scene/SceneFile.h"
+
 #include <unordered_map>
 
 namespace engine::testing {
@@ -53,6 +55,16 @@ std::vector<std::string> TestWorld::TakeRecords() {
     std::vector<std::string> out;
     out.swap(records_);
     return out;
+}
+
+std::string TestWorld::LoadSceneText(std::string_view text, std::string_view describe) {
+    SceneReadResult read = ReadSceneText(world_.assets(), text, describe);
+    if (!read.ok()) return read.error;
+    StagedObjects staged(world_);
+    std::vector<std::string> errors;
+    if (!StageBlueprint(*read.blueprint, staged, errors)) return errors.empty() ? "the scene could not be staged" : errors.front();
+    world_.Commit(std::move(staged), world_.activeSceneSlot());
+    return {};
 }
 
 std::vector<std::string> TestWorld::Warnings() const {

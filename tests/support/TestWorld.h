@@ -51,6 +51,9 @@ public:
     std::vector<std::string>& records() { return records_; }
     // Returns the record log and empties it.
     std::vector<std::string> TakeRecords();
+    // Reads scene-file text and adds its objects to the active scene, as a scene load would;
+    // returns the first error, or an empty string when it all loaded.
+    std::string LoadSceneText(std::string_view text, std::string_view describe = "inline.json");
     // Lines written into the world's log at warning level or above.
     std::vector<std::string> Warnings() const;
 

@@ -179,12 +179,7 @@ TEST(CartHandlerTest, LoadsFromASceneFileAndDropCartIsABindableOperation) {
        "children": [{"id": "hold", "name": "HoldPoint", "position": [0, 0, 1.5]}]},
       {"id": "drop", "name": "DropButton"}
     ]})";
-    engine::SceneReadResult read = engine::ReadSceneText(tw->assets(), kScene, "cart.json");
-    ASSERT_TRUE(read.ok()) << read.error;
-    engine::StagedObjects staged(tw.world());
-    std::vector<std::string> errors;
-    ASSERT_TRUE(engine::StageBlueprint(*read.blueprint, staged, errors)) << (errors.empty() ? "" : errors.front());
-    tw->Commit(std::move(staged), tw->activeSceneSlot());
+    ASSERT_EQ(tw.LoadSceneText(kScene, "cart.json"), "");
 
     CartHandler* handler = tw->Find("Hands")->GetComponent<CartHandler>();
     ASSERT_NE(handler, nullptr);

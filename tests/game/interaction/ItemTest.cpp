@@ -509,12 +509,7 @@ TEST(ItemTest, LoadsFromASceneFileWithDefaultsForWhatIsLeftOut) {
                                                   "playerTag": "Cat"}}]},
       {"id": "cup", "name": "Cup", "components": [{"type": "Item"}]}
     ]})";
-    engine::SceneReadResult read = engine::ReadSceneText(tw->assets(), kScene, "items.json");
-    ASSERT_TRUE(read.ok()) << read.error;
-    engine::StagedObjects staged(tw.world());
-    std::vector<std::string> errors;
-    ASSERT_TRUE(engine::StageBlueprint(*read.blueprint, staged, errors)) << (errors.empty() ? "" : errors.front());
-    tw->Commit(std::move(staged), tw->activeSceneSlot());
+    ASSERT_EQ(tw.LoadSceneText(kScene, "items.json"), "");
 
     Item* vase = tw->Find("Vase")->GetComponent<Item>();
     ASSERT_NE(vase, nullptr);

@@ -174,12 +174,7 @@ TEST(NoiseTriggerTest, LoadsFromASceneFileWithDefaultsForWhatIsLeftOut) {
          {"type": "NoiseTrigger", "fields": {"playerTag": "Cat", "soundSource": "creak", "triggerOnlyOnce": true}}]},
       {"id": "plain", "name": "Plain", "components": [{"type": "NoiseTrigger"}]}
     ]})";
-    engine::SceneReadResult read = engine::ReadSceneText(tw->assets(), kScene, "triggers.json");
-    ASSERT_TRUE(read.ok()) << read.error;
-    engine::StagedObjects staged(tw.world());
-    std::vector<std::string> errors;
-    ASSERT_TRUE(engine::StageBlueprint(*read.blueprint, staged, errors)) << (errors.empty() ? "" : errors.front());
-    tw->Commit(std::move(staged), tw->activeSceneSlot());
+    ASSERT_EQ(tw.LoadSceneText(kScene, "triggers.json"), "");
 
     NoiseTrigger* creak = tw->Find("Creak")->GetComponent<NoiseTrigger>();
     ASSERT_NE(creak, nullptr);

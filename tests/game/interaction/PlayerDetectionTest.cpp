@@ -699,12 +699,7 @@ TEST(PlayerDetectionSceneFileTest, LoadsFromASceneAndItsButtonsCallTheActions) {
        "components": [{"type": "Button", "fields": {"onClick": [{"target": "pd", "operation": "UnhideFromSpot"}]}}]},
       {"id": "crosshair", "name": "Crosshair", "components": [{"type": "Image"}]}
     ]})";
-    engine::SceneReadResult read = engine::ReadSceneText(tw->assets(), text, "inline.json");
-    ASSERT_TRUE(read.ok()) << read.error;
-    engine::StagedObjects staged(tw.world());
-    std::vector<std::string> errors;
-    ASSERT_TRUE(engine::StageBlueprint(*read.blueprint, staged, errors)) << (errors.empty() ? "" : errors.front());
-    tw->Commit(std::move(staged), 0);
+    ASSERT_EQ(tw.LoadSceneText(text, "inline.json"), "");
     tw.Frame();
 
     GameObject* player = tw->Find("Player");

@@ -407,12 +407,7 @@ TEST(BombTest, LoadsFromASceneFileWithDefaultsForWhatIsLeftOut) {
                                      "blastRadius": 2, "blastForce": 800, "blastEffect": "blast", "BlastSound": "bomb"}}]},
       {"id": "plain", "name": "Plain", "components": [{"type": "Rigidbody"}, {"type": "Bomb"}]}
     ]})";
-    engine::SceneReadResult read = engine::ReadSceneText(tw->assets(), kScene, "bombs.json");
-    ASSERT_TRUE(read.ok()) << read.error;
-    engine::StagedObjects staged(tw.world());
-    std::vector<std::string> errors;
-    ASSERT_TRUE(engine::StageBlueprint(*read.blueprint, staged, errors)) << (errors.empty() ? "" : errors.front());
-    tw->Commit(std::move(staged), tw->activeSceneSlot());
+    ASSERT_EQ(tw.LoadSceneText(kScene, "bombs.json"), "");
 
     GameObject* object = tw->Find("Bomb");
     auto* bomb = object->GetComponent<Bomb>();

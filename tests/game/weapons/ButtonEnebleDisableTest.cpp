@@ -73,12 +73,7 @@ TEST(ButtonEnebleDisableTest, LoadsFromASceneFileByItsExactName) {
       {"id": "fire", "name": "Fire", "active": false},
       {"id": "gun", "name": "Gun", "components": [{"type": "ButtonEnebleDisable", "fields": {"FireButton": "fire"}}]}
     ]})";
-    engine::SceneReadResult read = engine::ReadSceneText(tw->assets(), kScene, "gun.json");
-    ASSERT_TRUE(read.ok()) << read.error;
-    engine::StagedObjects staged(tw.world());
-    std::vector<std::string> errors;
-    ASSERT_TRUE(engine::StageBlueprint(*read.blueprint, staged, errors)) << (errors.empty() ? "" : errors.front());
-    tw->Commit(std::move(staged), tw->activeSceneSlot());
+    ASSERT_EQ(tw.LoadSceneText(kScene, "gun.json"), "");
 
     auto* toggle = tw->Find("Gun")->GetComponent<ButtonEnebleDisable>();
     ASSERT_NE(toggle, nullptr);

@@ -151,12 +151,7 @@ TEST(GunPickupTest, LoadsFromASceneFile) {
          {"type": "GunPickup", "fields": {"gunUIOrWeapon": "gun"}}]},
       {"id": "plain", "name": "Plain", "components": [{"type": "GunPickup"}]}
     ]})";
-    engine::SceneReadResult read = engine::ReadSceneText(tw->assets(), kScene, "pickups.json");
-    ASSERT_TRUE(read.ok()) << read.error;
-    engine::StagedObjects staged(tw.world());
-    std::vector<std::string> errors;
-    ASSERT_TRUE(engine::StageBlueprint(*read.blueprint, staged, errors)) << (errors.empty() ? "" : errors.front());
-    tw->Commit(std::move(staged), tw->activeSceneSlot());
+    ASSERT_EQ(tw.LoadSceneText(kScene, "pickups.json"), "");
 
     auto* pickup = tw->Find("Pickup")->GetComponent<GunPickup>();
     ASSERT_NE(pickup, nullptr);

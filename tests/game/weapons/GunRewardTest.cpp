@@ -245,12 +245,7 @@ TEST(GunRewardTest, LoadsFromASceneFile) {
          {"type": "GunReward", "fields": {"gunToGive": "b", "allPlayerGuns": ["a", null, "b"], "playerTag": "Cat"}}]},
       {"id": "plain", "name": "Plain", "components": [{"type": "GunReward"}]}
     ]})";
-    engine::SceneReadResult read = engine::ReadSceneText(tw->assets(), kScene, "rewards.json");
-    ASSERT_TRUE(read.ok()) << read.error;
-    engine::StagedObjects staged(tw.world());
-    std::vector<std::string> errors;
-    ASSERT_TRUE(engine::StageBlueprint(*read.blueprint, staged, errors)) << (errors.empty() ? "" : errors.front());
-    tw->Commit(std::move(staged), tw->activeSceneSlot());
+    ASSERT_EQ(tw.LoadSceneText(kScene, "rewards.json"), "");
 
     auto* reward = tw->Find("Reward")->GetComponent<GunReward>();
     ASSERT_NE(reward, nullptr);

@@ -297,12 +297,7 @@ TEST(LaserGunTest, LoadsFromASceneFileWithTheFireButtonBoundToPressAndRelease) {
          "onRelease": [{"target": "gun", "component": "LaserGun", "operation": "OnShootButtonUp"}]}}]},
       {"id": "plain", "name": "Plain", "components": [{"type": "LaserGun"}]}
     ]})";
-    engine::SceneReadResult read = engine::ReadSceneText(tw->assets(), kScene, "guns.json");
-    ASSERT_TRUE(read.ok()) << read.error;
-    engine::StagedObjects staged(tw.world());
-    std::vector<std::string> errors;
-    ASSERT_TRUE(engine::StageBlueprint(*read.blueprint, staged, errors)) << (errors.empty() ? "" : errors.front());
-    tw->Commit(std::move(staged), tw->activeSceneSlot());
+    ASSERT_EQ(tw.LoadSceneText(kScene, "guns.json"), "");
 
     LaserGun* gun = tw->Find("Gun")->GetComponent<LaserGun>();
     ASSERT_NE(gun, nullptr);

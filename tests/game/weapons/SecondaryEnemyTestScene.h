@@ -103,19 +103,8 @@ inline bool TakeTrigger(engine::Animator& animator, std::string_view name) {
 
 // Loads scene text into the arena's world and commits it; false with the first error.
 inline bool LoadInto(TestWorld& tw, std::string_view text, std::string& error) {
-    engine::SceneReadResult read = engine::ReadSceneText(tw->assets(), text, "inline.json");
-    if (!read.ok()) {
-        error = read.error;
-        return false;
-    }
-    engine::StagedObjects staged(tw.world());
-    std::vector<std::string> errors;
-    if (!engine::StageBlueprint(*read.blueprint, staged, errors)) {
-        error = errors.empty() ? "staging failed" : errors.front();
-        return false;
-    }
-    tw->Commit(std::move(staged), 0);
-    return true;
+    error = tw.LoadSceneText(text);
+    return error.empty();
 }
 
 } // namespace zorvik::weaponstest
