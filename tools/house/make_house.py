@@ -52,6 +52,10 @@ SND_LASER = "sounds/laser.wav"
 SND_BOOM = "sounds/explosion.wav"
 SND_LIFT = "sounds/lift.wav"
 
+# How far the player root sits above the cat's feet: the controller's ground probe starts half the
+# root's height below it, so this keeps that start inside the body rather than under the floor.
+PLAYER_ORIGIN_HEIGHT = 0.55
+
 
 def r(v):
     """Rounds numbers so the output stays short and stable."""
@@ -406,8 +410,8 @@ def wardrobe_template():
         # Two front leaves with a slit between them to peer through.
         solid("Leaf Left", [-w / 4 - 0.02, h / 2, d / 2 - 0.03], [w / 2 - 0.04, h - 0.1, 0.04], wood),
         solid("Leaf Right", [w / 4 + 0.02, h / 2, d / 2 - 0.03], [w / 2 - 0.04, h - 0.1, 0.04], wood),
-        obj("Hide Point", [0, 0.07, 0.0], id="hide"),
-        obj("Exit Point", [0, 0.05, d / 2 + 0.6], id="exit"),
+        obj("Hide Point", [0, r(0.07 + PLAYER_ORIGIN_HEIGHT), 0.0], id="hide"),
+        obj("Exit Point", [0, r(0.05 + PLAYER_ORIGIN_HEIGHT), d / 2 + 0.6], id="exit"),
         obj("Search Point", [0, 0, d / 2 + 0.9], id="search"),
     ]))
 
@@ -424,8 +428,8 @@ def chest_template():
         solid("Left", [-w / 2 + 0.03, h / 2, 0], [0.06, h, d], wood),
         solid("Right", [w / 2 - 0.03, h / 2, 0], [0.06, h, d], wood),
         solid("Lid", [0, h + 0.03, -0.02], [w, 0.06, d + 0.04], wood, rot=[-8, 0, 0]),
-        obj("Hide Point", [0, 0.04, 0], id="hide"),
-        obj("Exit Point", [0, 0.05, d / 2 + 0.55], id="exit"),
+        obj("Hide Point", [0, r(0.04 + PLAYER_ORIGIN_HEIGHT), 0], id="hide"),
+        obj("Exit Point", [0, r(0.05 + PLAYER_ORIGIN_HEIGHT), d / 2 + 0.55], id="exit"),
         obj("Search Point", [0, 0, d / 2 + 0.8], id="search"),
     ]))
 
@@ -448,8 +452,9 @@ def bed_template():
             comp("BedHideArea", {"hidePoint": "hide", "exitPoint": "exit", "hexmoraSearchPoint": "search",
                                  "normalScaleY": 1}),
         ]),
-        obj("Hide Point", [0, 0.03, 0.1], id="hide"),
-        obj("Exit Point", [w / 2 + 0.45, 0.05, 0.2], [0, 90, 0], id="exit"),
+        # Flattened to a tenth of its height under the bed, so the root sits a tenth as far above the feet.
+        obj("Hide Point", [0, r(0.03 + PLAYER_ORIGIN_HEIGHT * 0.1), 0.1], id="hide"),
+        obj("Exit Point", [w / 2 + 0.45, r(0.05 + PLAYER_ORIGIN_HEIGHT), 0.2], [0, 90, 0], id="exit"),
         obj("Search Point", [w / 2 + 0.7, 0, 0], id="search"),
     ] + legs))
 
@@ -550,6 +555,8 @@ def pickup_template(name, tag, color, emission, shape="cube", size=(0.12, 0.03, 
 
 def player_template():
     cat_h, cat_r = 0.45, 0.16
+    # The root sits this far above the feet so the controller's ground probe starts inside the body.
+    feet = -PLAYER_ORIGIN_HEIGHT
     hud = obj("Player HUD", comps=[comp("Canvas", {"referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "sortOrder": 1})],
               children=[
                   obj("Crosshair", id="crosshair", comps=[
@@ -566,7 +573,7 @@ def player_template():
                           comp("Image", {"color": [0.85, 0.8, 0.55, 0.9], "raycastTarget": False})]),
                   ]),
               ])
-    camera = obj("Camera Joint", [0, 0.36, 0], id="joint", children=[
+    camera = obj("Camera Joint", [0, r(feet + 0.36), 0], id="joint", children=[
         obj("Player Camera", id="camera", tag="MainCamera", comps=[
             comp("Camera", {"fieldOfView": 70, "nearClipPlane": 0.05, "farClipPlane": 60, "backgroundColor": [0.005, 0.005, 0.008]}),
             comp("AudioListener"),
@@ -580,7 +587,7 @@ def player_template():
     return template(obj("Player", tag="Player", id="player", comps=[
         comp("Rigidbody", {"mass": 4, "drag": 0, "angularDrag": 0, "freezeRotationX": True, "freezeRotationY": True,
                            "freezeRotationZ": True}),
-        comp("CapsuleCollider", {"center": [0, cat_h / 2, 0], "radius": cat_r, "height": cat_h}),
+        comp("CapsuleCollider", {"center": [0, r(feet + cat_h / 2), 0], "radius": cat_r, "height": cat_h}),
         comp("FirstPersonController", {"playerCamera": "camera", "fov": 70, "walkSpeed": 3.2, "sprintSpeed": 5.5,
                                        "sprintFOV": 80, "zoomFOV": 40, "jumpPower": 4.5, "joint": "joint",
                                        "bobAmount": [0.03, 0.02, 0], "bobSpeed": 12, "crosshairColor": [1, 1, 1, 0.9],
@@ -591,7 +598,7 @@ def player_template():
         comp("PlayerRootMarker", {"playerDetection": "player"}),
         comp("CartHandler", {"holdPoint": "cartHold"}),
         comp("PlayerGemCollector"),
-    ], children=[hud, camera, obj("Cart Hold", [0, 0, 0.75], id="cartHold"),
+    ], children=[hud, camera, obj("Cart Hold", [0, r(feet), 0.75], id="cartHold"),
                  obj("Footsteps", comps=[comp("AudioSource", {"clip": SND_STEP, "playOnAwake": False, "volume": 0.5})])]))
 
 
@@ -1111,8 +1118,8 @@ def build_pipes():
     return obj("Pipes", children=[
         pipe("Storage Pipe", [9.5, 0, -5.0], "storagePipeMouth", "cellarExit"),
         pipe("Cellar Pipe", [9.5, -3.6, -9.0], "cellarPipeMouth", "storageExit"),
-        obj("Cellar Exit Point", [7.0, -3.55, -8.0], [0, 270, 0], id="cellarExit"),
-        obj("Storage Exit Point", [8.2, 0.05, -5.0], [0, 270, 0], id="storageExit"),
+        obj("Cellar Exit Point", [7.0, r(-3.55 + PLAYER_ORIGIN_HEIGHT), -8.0], [0, 270, 0], id="cellarExit"),
+        obj("Storage Exit Point", [8.2, r(0.05 + PLAYER_ORIGIN_HEIGHT), -5.0], [0, 270, 0], id="storageExit"),
     ])
 
 
@@ -1155,7 +1162,7 @@ def build_cellar():
 
 def build_scene():
     gun, weapons = build_weapons_and_exits()
-    player = instance("Player", "Player", [0, 0.02, -4.2], [0, 0, 0], id="player", overrides={
+    player = instance("Player", "Player", [0, r(0.02 + PLAYER_ORIGIN_HEIGHT), -4.2], [0, 0, 0], id="player", overrides={
         "": {"PlayerDetection": {"pickButton": "pickButton", "throwButton": "throwButton", "putButton": "putButton",
                                  "doorButton": "doorButton", "hideButton": "hideButton", "unhideButton": "unhideButton"},
              "CartHandler": {"throwButton": "dropCartButton"}},
@@ -1182,7 +1189,7 @@ def build_scene():
             # Whatever is thrown out of the house or falls through a floor comes back to its start.
             obj("Item Bounds Keeper", comps=[comp("ItemBoundsKeeper", {"center": HOUSE_BOUNDS_CENTER,
                                                                        "size": HOUSE_BOUNDS_SIZE})]),
-            obj("Player Start", [0, 0.02, -4.2], id="playerStart"),
+            obj("Player Start", [0, r(0.02 + PLAYER_ORIGIN_HEIGHT), -4.2], id="playerStart"),
             player,
             build_enemy(),
             obj("House", children=build_floors() + [obj("Walls", children=build_walls()), build_stairs()]),
