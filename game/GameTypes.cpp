@@ -5,6 +5,7 @@
 #include "game/interaction/RegisterInteractionTypes.h"
 #include "game/monetization/RegisterMonetizationTypes.h"
 #include "game/objectives/RegisterObjectivesTypes.h"
+#include "game/uikit/RegisterUikitTypes.h"
 #include "game/weapons/RegisterWeaponsTypes.h"
 
 namespace zorvik {
@@ -16,6 +17,7 @@ void RegisterGameTypes() {
     RegisterObjectivesTypes();
     RegisterWeaponsTypes();
     RegisterMonetizationTypes();
+    RegisterUikitTypes();
 }
 
 } // namespace zorvik

@@ -325,26 +325,29 @@ def build_furniture():
 
 # ---- lights ----------------------------------------------------------------------------------------------
 
-def lamp(name, pos, color, intensity, range_, bulb=True):
+def lamp(name, pos, color, intensity, range_, bulb=True, flicker=False):
     children = []
+    comps = [comp("Light", {"type": "Point", "color": r(color), "intensity": intensity, "range": range_})]
+    if flicker:
+        # A failing bulb for the mood; it flickers its own light.
+        comps.append(comp("HorrorLightFlicker", {"minTime": 0.05, "maxTime": 0.6}))
     if bulb:
         children.append(obj("Bulb", scale=[0.12, 0.12, 0.12], comps=[
             mesh("sphere", material(color, unlit=True, emission=[c * 0.8 for c in color]), cast=False)]))
-    return obj(name, pos, comps=[comp("Light", {"type": "Point", "color": r(color), "intensity": intensity, "range": range_})],
-               children=children)
+    return obj(name, pos, comps=comps, children=children)
 
 
 def build_lights():
     return obj("Lamps", children=[
-        lamp("Hall Lamp", [-2, 2.75, 2], [1, 0.62, 0.35], 1.1, 7),
-        lamp("Stair Lamp", [8.8, 2.7, 3.4], [1, 0.55, 0.3], 0.7, 5),
+        lamp("Hall Lamp", [-2, 2.75, 2], [1, 0.62, 0.35], 1.1, 7, flicker=True),
+        lamp("Stair Lamp", [8.8, 2.7, 3.4], [1, 0.55, 0.3], 0.7, 5, flicker=True),
         lamp("Kitchen Lamp", [-6.5, 2.75, -3], [1, 0.7, 0.45], 0.8, 6),
         lamp("Living Lamp", [0.8, 1.1, -5.5], [1, 0.55, 0.28], 1.0, 4.5),
         lamp("Bedroom Two Lamp", [9.4, 0.9, 9.2], [1, 0.5, 0.25], 0.8, 4),
         lamp("Storage Bulb", [6.5, 2.7, -3], [0.85, 0.9, 1], 0.5, 5),
         lamp("Study Lamp", [0.9, 1.0, -9.3], [1, 0.68, 0.4], 0.9, 4),
         lamp("Lift Light", [-8.2, 2.6, -8], [0.6, 1, 0.7], 0.6, 4),
-        lamp("Cellar Glow", [7, -1.2, -8], [0.9, 0.3, 0.2], 0.7, 5),
+        lamp("Cellar Glow", [7, -1.2, -8], [0.9, 0.3, 0.2], 0.7, 5, flicker=True),
     ])
 
 

@@ -1,0 +1,20 @@
+#pragma once
+// A constant spinner for scene dressing: turns the same way as a positive angle about its local X axis, at
+// rotationSpeed degrees per second of game time (a paused game stops it).
+
+#include "engine/core/Component.h"
+#include "engine/core/Reflection.h"
+
+namespace zorvik {
+
+class ContinuousRotationX : public engine::Component {
+public:
+    float rotationSpeed = 50;  // degrees per second
+
+    static void Reflect(engine::TypeBuilder<ContinuousRotationX>& t);
+
+protected:
+    void Update() override;
+};
+
+} // namespace zorvik

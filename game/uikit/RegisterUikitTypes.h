@@ -1,0 +1,7 @@
+#pragma once
+
+namespace zorvik {
+
+void RegisterUikitTypes();
+
+} // namespace zorvik
