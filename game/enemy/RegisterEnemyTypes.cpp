@@ -2,6 +2,7 @@
 
 #include "engine/core/Reflection.h"
 #include "game/enemy/CatchCutscene.h"
+#include "game/enemy/CatchStage.h"
 #include "game/enemy/Hexmora.h"
 #include "game/enemy/HexmoraRespawn.h"
 
@@ -12,6 +13,7 @@ void RegisterEnemyTypes() {
     types.Register<Hexmora>("Hexmora");
     types.Register<CatchCutscene>("CatchCutscene");
     types.Register<HexmoraRespawn>("HexmoraRespawn");
+    types.Register<CatchStage>("CatchStage");
 }
 
 } // namespace zorvik

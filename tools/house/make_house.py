@@ -875,7 +875,7 @@ def build_enemy():
         comp("CapsuleCollider", {"center": [0, 1.1, 0], "radius": 0.3, "height": 2.2}),
         comp("Rigidbody", {"isKinematic": True, "useGravity": False}),
         comp("Animator", {"controller": "anim/Hexmora.controller.json"}),
-        comp("Hexmora", {"hexmoraAnimator": "hexmora", "agent": "hexmora", "player": "player", "failPanel": "failPanel",
+        comp("Hexmora", {"hexmoraAnimator": "hexmora", "agent": "hexmora", "player": "player", "failPanel": "catchStage",
                          "BloodPanel": "bloodPanel", "HitSound": "enemyHit", "ChaseSound": "enemyChase",
                          "BgSound": "enemyBg", "DieSound": "enemyDie", "safeText": "safeText", "timerText": "timerText",
                          "healthBar": "healthBar", "BloodParticles": "bloodParticles", "walkSpeed": 1.1,
@@ -891,19 +891,37 @@ def build_enemy():
                                    "spread": 180, "gravity": 1, "loop": False})]),
     ])
     # The staged catch: a copy of the enemy and a dead cat, shown when this object is activated.
+    # The enemy's catch shows the stage, which places the cutscene where the cat was caught and
+    # lets time run for it; the cutscene then brings up the fail panel.
+    stage = obj("Catch Stage", id="catchStage", active=False, comps=[
+        comp("CatchStage", {"cutscene": "catchCutscene", "stageCamera": "catchCamera"})], children=[
+        # The cutscene's sounds live here: its first stage plays one from inside the cutscene
+        # object's activation, before that object's own children are switched on.
+        sound("Hit Sound", SND_HIT, id="cutHit"),
+        sound("Cat Sound", SND_STING, id="cutCat"),
+    ])
     cutscene = obj("Catch Cutscene", id="catchCutscene", active=False, comps=[
         comp("CatchCutscene", {"DeadCat": "deadCat", "HexmoraCutScene": "hexmoraCutscene", "animator": "hexmoraCutscene",
                                "Hexmora": "hexmora", "Player": "player", "HexmoraHitSound": "cutHit", "CatDeadSound": "cutCat"}),
     ], children=[
         obj("Hexmora Cutscene", [0, 0, 1.2], [0, 180, 0], id="hexmoraCutscene", active=False,
             comps=[comp("Animator", {"controller": "anim/Hexmora.controller.json"})], children=[enemy_body()]),
+        # The cat lying on its side where it was caught.
         obj("Dead Cat", id="deadCat", active=False, children=[
-            obj("Body", [0, 0.1, 0], [0, 0, 90], [0.18, 0.25, 0.18], comps=[mesh("capsule", material([0.5, 0.4, 0.3], TEX_NOISE))])]),
-        sound("Hit Sound", SND_HIT, id="cutHit"),
-        sound("Cat Sound", SND_STING, id="cutCat"),
+            obj("Cat", [0.3, 0.09, 0], [0, 0, 90], children=cat_figure(material([0.5, 0.38, 0.28], TEX_NOISE)))]),
+        # Films the catch while the player's camera is gone with the player; the torch is gone too,
+        # so a dim cold light of its own shows the strike.
+        obj("Catch Camera", [0, 1.1, -0.9], id="catchCamera", comps=[
+            comp("Camera", {"fieldOfView": 62, "nearClipPlane": 0.05, "farClipPlane": 30,
+                            "backgroundColor": [0.005, 0.005, 0.008]}),
+            comp("AudioListener"),
+        ], children=[
+            obj("Catch Light", [0, 0.3, 0], comps=[
+                comp("Light", {"type": "Spot", "color": [0.75, 0.8, 1.0], "intensity": 2.2, "range": 8,
+                               "spotAngle": 55})])]),
     ])
     return obj("Enemy", id="enemyRoot", comps=[comp("HexmoraRespawn", {"hexmora": "hexmora"})],
-               children=[hexmora, cutscene, obj("Day Starts", children=start_objs)])
+               children=[hexmora, stage, cutscene, obj("Day Starts", children=start_objs)])
 
 
 # ---- gameplay objects -------------------------------------------------------------------------------------------
@@ -1059,6 +1077,17 @@ def build_weapons_and_exits():
     ])
 
 
+def cat_figure(cat):
+    """The cat seen from outside (the lift ride, the catch cutscene): feet at y 0, facing +z."""
+    return [
+        obj("Body", [0, 0.16, 0], [90, 0, 0], [0.18, 0.2, 0.18], comps=[mesh("capsule", cat)]),
+        obj("Head", [0, 0.3, 0.22], scale=[0.17, 0.15, 0.15], comps=[mesh("sphere", cat)]),
+        obj("Ear Left", [-0.05, 0.39, 0.22], [0, 0, 20], [0.04, 0.07, 0.03], comps=[mesh("cube", cat)]),
+        obj("Ear Right", [0.05, 0.39, 0.22], [0, 0, -20], [0.04, 0.07, 0.03], comps=[mesh("cube", cat)]),
+        obj("Tail", [0, 0.2, -0.25], [-50, 0, 0], [0.04, 0.14, 0.04], comps=[mesh("cylinder", cat)]),
+    ]
+
+
 def build_lift():
     """The final exit in the lift room: standing at the lift offers its button; the door goes, a
     figure of the cat rides the car up with the camera behind it, then the success panel."""
@@ -1072,12 +1101,7 @@ def build_lift():
         # Shown when the ride starts; its sound plays as it appears.
         obj("Lift Cat", [0, 0.06, 0], [0, 270, 0], id="liftCat", active=False, comps=[
             comp("AudioSource", {"clip": SND_LIFT, "playOnAwake": True, "spatialBlend": 0})], children=[
-            obj("Body", [0, 0.16, 0], [90, 0, 0], [0.18, 0.2, 0.18], comps=[mesh("capsule", cat)]),
-            obj("Head", [0, 0.3, 0.22], scale=[0.17, 0.15, 0.15], comps=[mesh("sphere", cat)]),
-            obj("Ear Left", [-0.05, 0.39, 0.22], [0, 0, 20], [0.04, 0.07, 0.03], comps=[mesh("cube", cat)]),
-            obj("Ear Right", [0.05, 0.39, 0.22], [0, 0, -20], [0.04, 0.07, 0.03], comps=[mesh("cube", cat)]),
-            obj("Tail", [0, 0.2, -0.25], [-50, 0, 0], [0.04, 0.14, 0.04], comps=[mesh("cylinder", cat)]),
-        ]),
+            *cat_figure(cat)]),
     ])
     return obj("Lift", children=[
         car,
