@@ -119,7 +119,9 @@ PlayerDetection* DesktopControls::Detection(const GameManager& manager) {
         else
             playerDetection = root.GetComponentInChildren<PlayerDetection>(true);
     }
-    return playerDetection.Get();
+    // A player taken out of play (the catch cutscene hides it) takes no action keys.
+    PlayerDetection* detection = playerDetection.Get();
+    return detection && detection->isActiveAndEnabled() ? detection : nullptr;
 }
 
 engine::Component* DesktopControls::FindGun(const GameManager& manager, const PlayerDetection* detection) const {

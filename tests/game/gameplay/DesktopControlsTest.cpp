@@ -382,6 +382,19 @@ TEST(DesktopControlsTest, ActionKeysWaitWhileTimeStands) {
     EXPECT_EQ(r.pd->HeldItem(), item);
 }
 
+TEST(DesktopControlsTest, APlayerTakenOutOfPlayTakesNoActionKeys) {
+    // The catch cutscene hides the player while time runs.
+    Rig r;
+    Rigidbody* item = r.Pickable(3);
+    r.tw.Frame();
+    r.player.SetActive(false);
+    r.Tap(KeyCode::E);
+    EXPECT_EQ(r.pd->HeldItem(), nullptr);
+    r.player.SetActive(true);
+    r.Tap(KeyCode::E);
+    EXPECT_EQ(r.pd->HeldItem(), item);
+}
+
 TEST(DesktopControlsTest, KeysAreTheFieldsNotFixed) {
     Rig r;
     Rigidbody* item = r.Pickable(3);
