@@ -1135,8 +1135,11 @@ def build_pipes():
     def pipe(name, pos, mouth_id, exit_id):
         return obj(name, pos, comps=[
             comp("BoxCollider", {"isTrigger": True, "center": [0, 0.4, 0], "size": [0.9, 0.8, 0.9]}),
-            comp("PipeTeleportEscape", {"suckPoint": mouth_id, "exitPoint": exit_id, "playerRoot": "player"}),
+            comp("PipeTeleportEscape", {"suckPoint": mouth_id + "Pull", "exitPoint": exit_id, "playerRoot": "player"}),
         ], children=[
+            # Where the player's root is pulled to: root height, so the cat's feet stay on the floor
+            # and its body slides into the mouth instead of dipping under it.
+            obj("Pull Point", [0, PLAYER_ORIGIN_HEIGHT, 0], id=mouth_id + "Pull"),
             obj("Pipe Mouth", [0, 0.4, 0], [0, 0, 90], [0.7, 0.3, 0.7], id=mouth_id,
                 comps=[mesh("cylinder", material([0.3, 0.32, 0.3], TEX_METAL, [1, 1]))]),
             obj("Pipe Rim", [0.3, 0.4, 0], [0, 0, 90], [0.78, 0.05, 0.78],
