@@ -71,4 +71,19 @@ void Input::BeginFrame() {
     pendingDeltas_.clear();
 }
 
+void Input::AddInterfacePressTest(const void* owner, InterfacePressTest test) {
+    RemoveInterfacePressTest(owner);
+    if (test) interfaceTests_.emplace_back(owner, std::move(test));
+}
+
+void Input::RemoveInterfacePressTest(const void* owner) {
+    std::erase_if(interfaceTests_, [owner](const auto& entry) { return entry.first == owner; });
+}
+
+bool Input::InterfaceTakesPress(Vec2 point) const {
+    for (const auto& [owner, test] : interfaceTests_)
+        if (test(point)) return true;
+    return false;
+}
+
 } // namespace engine

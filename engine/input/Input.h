@@ -6,10 +6,13 @@
 #include "engine/core/Math.h"
 #include "engine/input/KeyCode.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -60,6 +63,18 @@ public:
     // First phase of each frame.
     void BeginFrame();
 
+    // ---- the interface's claim on fingers ----
+    // Whether the interface takes a press at `point` (normalised screen coordinates, 0..1, origin
+    // bottom-left, as the touch controls use). The touch controls ask once when a finger comes
+    // down: a finger the interface takes is never the joystick's, the look area's or a button's.
+    // The interface installs the test, so input needs to know nothing about it.
+    using InterfacePressTest = std::function<bool(Vec2 point)>;
+    // Replaces the test `owner` added before; an empty test removes it.
+    void AddInterfacePressTest(const void* owner, InterfacePressTest test);
+    void RemoveInterfacePressTest(const void* owner);
+    // True when any installed test says so; false with none.
+    bool InterfaceTakesPress(Vec2 point) const;
+
 private:
     bool Visible(const std::unordered_set<int>& states, KeyCode key) const {
         int k = static_cast<int>(key);
@@ -78,6 +93,7 @@ private:
     CursorLockMode cursorLock_ = CursorLockMode::None;
     Vec2 joystick_;
     Vec2 mousePosition_;
+    std::vector<std::pair<const void*, InterfacePressTest>> interfaceTests_;
 };
 
 } // namespace engine

@@ -156,10 +156,16 @@ void InputDevices::HandleEvent(const SDL_Event& e) {
         if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
         input.AddAxisDelta("Mouse ScrollWheel", e.wheel.preciseY);
         break;
-    case SDL_FINGERDOWN:
-        touch_.FingerDown(FingerKey(e.tfinger.touchId, e.tfinger.fingerId), TouchPoint(e.tfinger));
+    case SDL_FINGERDOWN: {
+        int64_t finger = FingerKey(e.tfinger.touchId, e.tfinger.fingerId);
+        Vec2 point = TouchPoint(e.tfinger);
+        // Asked once: a finger that pressed a button of the interface must not also turn the
+        // camera or press a control under it, wherever it slides later.
+        if (input.InterfaceTakesPress(point)) touch_.FingerDownOnInterface(finger, point);
+        else touch_.FingerDown(finger, point);
         SyncTouch();
         break;
+    }
     case SDL_FINGERMOTION:
         touch_.FingerMove(FingerKey(e.tfinger.touchId, e.tfinger.fingerId), TouchPoint(e.tfinger));
         SyncTouch();

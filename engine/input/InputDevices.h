@@ -8,7 +8,9 @@
 // Several devices may hold the same key (Space on the keyboard and A on a pad): it is released
 // when the last of them lets go. A press and release between two frames still shows as one press.
 // The movement axes are written only when the devices' combined value changes, so a script that
-// holds an axis is not overwritten by idle devices.
+// holds an axis is not overwritten by idle devices. A finger that comes down where the interface
+// takes the press (Input::InterfaceTakesPress) is left to the interface: no on-screen control
+// gets it.
 
 #include "engine/core/Math.h"
 #include "engine/core/World.h"

@@ -41,6 +41,10 @@ KeyCode KeyCodeFromGamepadButton(int button) {
     case SDL_CONTROLLER_BUTTON_A: return KeyCode::Space;
     case SDL_CONTROLLER_BUTTON_B: return KeyCode::LeftControl;
     case SDL_CONTROLLER_BUTTON_X: return KeyCode::E;
+    case SDL_CONTROLLER_BUTTON_Y: return KeyCode::H;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::Q;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return KeyCode::R;
+    case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::F;
     case SDL_CONTROLLER_BUTTON_LEFTSTICK:
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::LeftShift;
     case SDL_CONTROLLER_BUTTON_START: return KeyCode::Escape;

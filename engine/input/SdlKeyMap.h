@@ -12,9 +12,11 @@ namespace engine {
 KeyCode KeyCodeFromSdlKey(int32_t sdlKeycode);
 // SDL_BUTTON_LEFT / RIGHT / MIDDLE: Mouse0 / Mouse1 / Mouse2.
 KeyCode KeyCodeFromMouseButton(int sdlButton);
-// An SDL_GameControllerButton: A jumps (Space), B crouches (LeftControl), X interacts (E), the left
-// stick's click and the left shoulder sprint (LeftShift), Start is Escape. The d-pad moves
-// instead (see InputDevices), and the triggers are Mouse0 (right) and Mouse1 (left).
+// An SDL_GameControllerButton: A jumps (Space), B crouches (LeftControl), X interacts (E), Y hides
+// or comes out (H), the right shoulder throws (Q), the right stick's click puts on a rack (R),
+// Back switches the torch (F), the left stick's click and the left shoulder sprint (LeftShift),
+// Start is Escape. The d-pad moves instead (see InputDevices), and the triggers are Mouse0
+// (right) and Mouse1 (left).
 KeyCode KeyCodeFromGamepadButton(int sdlButton);
 
 } // namespace engine

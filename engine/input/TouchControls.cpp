@@ -50,6 +50,11 @@ void TouchControls::FingerDown(int64_t finger, Vec2 position) {
     fingers_[finger] = f;
 }
 
+void TouchControls::FingerDownOnInterface(int64_t finger, Vec2 position) {
+    if (fingers_.contains(finger)) FingerUp(finger, position);
+    fingers_[finger] = {{Control::Interface, -1}, position};
+}
+
 void TouchControls::FingerMove(int64_t finger, Vec2 position) {
     auto it = fingers_.find(finger);
     if (it == fingers_.end()) return;

@@ -2,7 +2,8 @@
 // The on-screen controls' logic, free of any window: fingers come down, move and lift in
 // normalised screen coordinates (origin bottom-left), and each finger belongs to the control it
 // came down on until it lifts, wherever it slides. Out come the joystick vector, the keys the
-// buttons hold and the look movement of the look area.
+// buttons hold and the look movement of the look area. A finger that came down on the interface
+// (a button of the game's menus or HUD) belongs to no control for its whole life.
 
 #include "engine/core/Math.h"
 #include "engine/input/KeyCode.h"
@@ -16,7 +17,8 @@ namespace engine {
 
 class TouchControls {
 public:
-    enum class Control { None, Joystick, LookArea, Button };
+    // Interface: the finger came down on an interface element that took it.
+    enum class Control { None, Joystick, LookArea, Button, Interface };
     struct Owner {
         Control control = Control::None;
         int button = -1;  // index into the layout's buttons when control is Button
@@ -28,6 +30,8 @@ public:
     const TouchLayout& layout() const { return layout_; }
 
     void FingerDown(int64_t finger, Vec2 position);
+    // A finger that came down on the interface: known until it lifts, but it drives nothing.
+    void FingerDownOnInterface(int64_t finger, Vec2 position);
     void FingerMove(int64_t finger, Vec2 position);
     void FingerUp(int64_t finger, Vec2 position);
     void LiftAll();

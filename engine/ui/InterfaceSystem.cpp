@@ -44,8 +44,16 @@ int WatchTouches(void* self, SDL_Event* e) {
 }
 } // namespace
 
-InterfaceSystem::InterfaceSystem(World& world) : world_(world) {}
+InterfaceSystem::InterfaceSystem(World& world) : world_(world) {
+    // Input speaks normalised screen coordinates; presses here are in pixels.
+    world_.input().AddInterfacePressTest(this, [this](Vec2 point) {
+        Vec2 screen = screenSize();
+        return TakesPressAt({point.x * screen.x, point.y * screen.y});
+    });
+}
+
 InterfaceSystem::~InterfaceSystem() {
+    world_.input().RemoveInterfacePressTest(this);
     if (watchingTouches_) SDL_DelEventWatch(WatchTouches, this);
 }
 
@@ -63,9 +71,12 @@ void InterfaceSystem::RunTouches() {
     for (const Touch& t : runningTouches_) {
         Vec2 p{t.fx * screen.x, (1 - t.fy) * screen.y};
         if (t.phase == TouchPhase::Down && pointerFinger_ < 0) {
-            pointerFinger_ = t.finger;
             mousePressed_ = false;  // the finger takes the pointer over
             PointerDown(p);
+            // A thumb on the joystick or the look area must not hold the pointer, or a second
+            // finger could never press a button while walking.
+            if (pressTaken_) pointerFinger_ = t.finger;
+            else CancelPointer();
         } else if (t.finger == pointerFinger_) {
             if (t.phase == TouchPhase::Move) PointerMove(p);
             if (t.phase == TouchPhase::Up) {
@@ -173,6 +184,16 @@ PointerTarget* InterfaceSystem::TargetOf(const Hit& hit) const {
 PointerTarget* InterfaceSystem::Raycast(Vec2 screen) {
     EnsureLayout();
     return TargetOf(HitTest(screen));
+}
+
+bool InterfaceSystem::TakesPressAt(Vec2 screen) {
+    UpdateLayout();
+    // The same order PointerDown asks in: an open list first, then the hit target.
+    for (const UiNode& n : nodes_) {
+        auto* dd = n.object->GetComponent<Dropdown>();
+        if (dd && dd->isExpanded() && dd->ItemAt(ToCanvas(n.canvas, screen)) >= 0) return true;
+    }
+    return TargetOf(HitTest(screen)) != nullptr;
 }
 
 void InterfaceSystem::PointerDown(Vec2 screen) {

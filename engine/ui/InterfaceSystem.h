@@ -88,6 +88,11 @@ public:
     // The pointer target a press at `screen` would reach: null when nothing takes it, when the
     // top-most target is not interactable, or when only non-targets are hit.
     PointerTarget* Raycast(Vec2 screen);
+    // Whether a press at `screen` would be taken: a row of an open list, or an interactable
+    // pointer target. Lays out afresh first, since it is asked between frames. The system
+    // answers Input::InterfaceTakesPress with it while it lives, so the on-screen touch controls
+    // leave such fingers alone.
+    bool TakesPressAt(Vec2 screen);
 
     // Reads Mouse0 and the mouse position, after layout. While the cursor is locked the mouse
     // (and the gamepad trigger that stands for Mouse0) reaches no element; touches still do. A
@@ -100,7 +105,8 @@ public:
     const FontAtlas* Font(const std::string& path);
 
     // A touch in the window (fractions of its size, y down), queued for the next dispatch; the
-    // first finger down acts as the pointer until it lifts.
+    // first finger down that the interface takes acts as the pointer until it lifts. A finger on
+    // nothing the interface takes (the joystick, the look area) leaves the pointer free.
     enum class TouchPhase { Down, Move, Up };
     void QueueTouch(int64_t finger, TouchPhase phase, float fx, float fy);
 

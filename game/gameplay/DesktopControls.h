@@ -4,8 +4,10 @@
 // clicked; Esc pauses and resumes; keys stand in for the on-screen action buttons a captured
 // mouse cannot click; the left button fires the player's laser gun while held.
 //
-// Gamepads need no bindings of their own: the input layer turns X into E (pick or door), Start
-// into Escape (pause) and the right trigger into the left mouse button (fire).
+// Gamepads need no bindings of their own: the input layer turns X into E (pick or door), the
+// right shoulder into Q (throw), the right stick's click into R (put), Y into H (hide or come
+// out), Back into F (torch), Start into Escape (pause) and the right trigger into the left mouse
+// button (fire).
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflection.h"

@@ -237,13 +237,20 @@ TEST(InputDevicesTest, GamepadButtonsAndTriggersHoldTheSameKeyCodesAsTheKeyboard
         {SDL_CONTROLLER_BUTTON_A, KeyCode::Space},           {SDL_CONTROLLER_BUTTON_B, KeyCode::LeftControl},
         {SDL_CONTROLLER_BUTTON_X, KeyCode::E},               {SDL_CONTROLLER_BUTTON_LEFTSTICK, KeyCode::LeftShift},
         {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KeyCode::LeftShift}, {SDL_CONTROLLER_BUTTON_START, KeyCode::Escape},
+        {SDL_CONTROLLER_BUTTON_Y, KeyCode::H},               {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KeyCode::Q},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, KeyCode::R},      {SDL_CONTROLLER_BUTTON_BACK, KeyCode::F},
     };
     for (const Case& c : cases) {
         Devices d;
         d.Send(PadButton(3, c.button, true));
         d.tw.Frame();
         EXPECT_EQ(Read(d.input, c.key), kPressed) << SDL_GameControllerGetStringForButton(c.button);
+        d.Send(PadButton(3, c.button, false));
+        d.tw.Frame();
+        EXPECT_EQ(Read(d.input, c.key), kReleased) << SDL_GameControllerGetStringForButton(c.button);
     }
+    EXPECT_EQ(KeyCodeFromGamepadButton(SDL_CONTROLLER_BUTTON_GUIDE), KeyCode::None) << "the guide button is the system's";
+    EXPECT_EQ(KeyCodeFromGamepadButton(SDL_CONTROLLER_BUTTON_DPAD_UP), KeyCode::None) << "the d-pad moves instead";
     Devices d;
     d.Send(PadAxis(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 10000));  // below the threshold
     d.tw.Frame();

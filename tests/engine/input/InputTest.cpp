@@ -164,5 +164,28 @@ TEST(InputTest, MovementAxesStayWithinPlusMinusOneAndBadValuesReadAsZero) {
     EXPECT_EQ(in.GetAxis("Mouse X"), 1.5f) << "a bad delta is dropped, not poisoning the frame's sum";
 }
 
+TEST(InputTest, InterfacePressTestsAnswerForTheirOwnersUntilRemoved) {
+    Input in;
+    EXPECT_FALSE(in.InterfaceTakesPress({0.5f, 0.5f})) << "no interface, no claim";
+    int left = 0, bottom = 0;  // owners: any distinct addresses
+    in.AddInterfacePressTest(&left, [](Vec2 p) { return p.x < 0.5f; });
+    in.AddInterfacePressTest(&bottom, [](Vec2 p) { return p.y < 0.5f; });
+    struct Case {
+        Vec2 point;
+        bool taken;
+    };
+    for (const Case& c : {Case{{0.2f, 0.8f}, true}, Case{{0.8f, 0.2f}, true}, Case{{0.8f, 0.8f}, false}})
+        EXPECT_EQ(in.InterfaceTakesPress(c.point), c.taken) << c.point.x << ", " << c.point.y;
+
+    in.AddInterfacePressTest(&left, [](Vec2 p) { return p.x > 0.9f; });  // replaces the owner's first test
+    EXPECT_FALSE(in.InterfaceTakesPress({0.2f, 0.8f}));
+    EXPECT_TRUE(in.InterfaceTakesPress({0.95f, 0.8f}));
+    in.RemoveInterfacePressTest(&bottom);
+    EXPECT_FALSE(in.InterfaceTakesPress({0.8f, 0.2f}));
+    EXPECT_TRUE(in.InterfaceTakesPress({0.95f, 0.8f})) << "removing one owner's test leaves the other's";
+    in.AddInterfacePressTest(&left, {});
+    EXPECT_FALSE(in.InterfaceTakesPress({0.95f, 0.8f})) << "an empty test removes it";
+}
+
 } // namespace
 } // namespace engine

@@ -104,6 +104,33 @@ TEST(TouchControlsTest, EachFingerBelongsToTheControlItCameDownOnUntilItLifts) {
     EXPECT_NEAR(t.joystick().x, 0.5f, 1e-5f);
 }
 
+TEST(TouchControlsTest, AFingerOnTheInterfaceDrivesNoControlForItsWholeLife) {
+    TouchControls t;
+    t.SetLayout(TestLayout());
+    t.FingerDownOnInterface(1, {0.2f, 0.2f});  // over the stick
+    t.FingerDownOnInterface(2, {0.9f, 0.1f});  // over Jump
+    t.FingerDownOnInterface(3, {0.7f, 0.5f});  // over the look area
+    for (int64_t f : {1, 2, 3}) EXPECT_EQ(t.OwnerOf(f), (TouchControls::Owner{Control::Interface, -1})) << f;
+    EXPECT_EQ(t.fingerCount(), 3);
+    t.FingerMove(1, {0.4f, 0.2f});
+    t.FingerMove(2, {0.9f, 0.3f});
+    t.FingerMove(3, {0.9f, 0.9f});
+    EXPECT_EQ(t.joystick(), Vec2(0, 0));
+    EXPECT_TRUE(t.HeldKeys().empty());
+    EXPECT_EQ(t.TakeLookDelta(), Vec2(0, 0));
+
+    t.FingerDown(4, {0.3f, 0.2f});
+    EXPECT_EQ(t.OwnerOf(4).control, Control::Joystick) << "the interface's finger left the stick free";
+    for (int64_t f : {1, 2, 3}) t.FingerUp(f, {0.6f, 0.6f});
+    EXPECT_EQ(t.TakeLookDelta(), Vec2(0, 0)) << "lifting adds no look movement either";
+    EXPECT_EQ(t.fingerCount(), 1);
+
+    // The same finger id coming down again is a new finger, decided afresh.
+    t.FingerDownOnInterface(5, {0.7f, 0.5f});
+    t.FingerDown(5, {0.7f, 0.5f});
+    EXPECT_EQ(t.OwnerOf(5).control, Control::LookArea);
+}
+
 TEST(TouchControlsTest, FingersFeedKeysAxesAndTheJoystickThroughTheDevices) {
     TestWorld tw;
     InputDevices& devices = InputDevices::Of(tw.world());

@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputDevices.h"
+#include "engine/input/TouchLayout.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -11,8 +13,11 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiImage.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -374,6 +379,158 @@ TEST_F(UiFixture, DropdownOptionsValueAndOpenList) {
     EXPECT_EQ(dd->value, 0);
     EXPECT_EQ(text->text, "");
     EXPECT_EQ(seen, (std::vector<int>{2, 0}));
+}
+
+// The interface and the on-screen touch controls side by side, fed the way SDL feeds them: the
+// interface's event watch queues each finger event, then the window driver hands it to the
+// devices. The look area is the right half; Jump sits in its bottom-right corner.
+struct TouchFixture : UiFixture {
+    using Phase = InterfaceSystem::TouchPhase;
+    InputDevices* devices = nullptr;
+
+    void SetUp() override {
+        UiFixture::SetUp();
+        devices = &InputDevices::Of(world);
+        TouchLayout layout;
+        layout.joystick = {0.0f, 0.0f, 0.4f, 0.4f};
+        layout.lookArea = {0.5f, 0.0f, 0.5f, 1.0f};
+        layout.lookSensitivity = {100.0f, 50.0f};
+        layout.buttons = {{"Jump", {0.8f, 0.0f, 0.2f, 0.2f}, KeyCode::Space}};
+        devices->SetTouchLayout(layout);
+    }
+
+    // (x, y) in fractions of the screen from the bottom-left; pixel (x * 1280, y * 720).
+    void Finger(Phase phase, SDL_FingerID id, float x, float y) {
+        ui->QueueTouch(id, phase, x, 1 - y);
+        SDL_Event e{};
+        e.type = phase == Phase::Down ? SDL_FINGERDOWN : phase == Phase::Move ? SDL_FINGERMOTION : SDL_FINGERUP;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = 1 - y;
+        devices->HandleEvent(e);
+    }
+    Vec2 Look() { return {world.input().GetAxis("Mouse X"), world.input().GetAxis("Mouse Y")}; }
+    void Frame() { world.Step(1.0 / 60); }
+};
+
+TEST_F(TouchFixture, AFingerOnAControlIsTheInterfacesAndAnyOtherStaysTheTouchControls) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject&)> dress;  // turns the plain image under the finger into the case
+        bool looks;
+    };
+    const Case cases[] = {
+        {"a button", [](GameObject& go) { go.AddComponent<Button>(); }, false},
+        {"a toggle", [](GameObject& go) { go.AddComponent<Toggle>(); }, false},
+        {"a slider", [](GameObject& go) { go.AddComponent<Slider>(); }, false},
+        {"a dropdown", [](GameObject& go) { go.AddComponent<Dropdown>()->AddOptions({"Low", "High"}); }, false},
+        {"a panel's button", [this](GameObject& go) { Element("Inner", 100, 100, 50, 50, &go).AddComponent<Button>(); }, false},
+        {"empty space", [](GameObject& go) { go.SetActive(false); }, true},
+        {"a plain image", [](GameObject&) {}, true},
+        {"an image that is no raycast target", [](GameObject& go) { go.GetComponent<UiImage>()->raycastTarget = false; }, true},
+        {"a button that is not interactable", [](GameObject& go) { go.AddComponent<Button>()->interactable = false; }, true},
+        {"a button under a group that lets raycasts through",
+         [](GameObject& go) {
+             go.AddComponent<Button>();
+             go.AddComponent<CanvasGroup>()->blocksRaycasts = false;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& go = Element("Element", 960, 360, 200, 200);  // centred at (0.75, 0.5), in the look area
+        c.dress(go);
+        Finger(Phase::Down, 1, 0.75f, 0.5f);
+        Finger(Phase::Move, 1, 0.95f, 0.95f);  // out of the element, still over the look area
+        Frame();
+        Vec2 look = Look();
+        EXPECT_NEAR(look.x, c.looks ? 20.0f : 0.0f, 1e-3f);
+        EXPECT_NEAR(look.y, c.looks ? 22.5f : 0.0f, 1e-3f);
+        Finger(Phase::Up, 1, 0.95f, 0.95f);
+        world.Destroy(&go);
+        Frame();
+    }
+}
+
+TEST_F(TouchFixture, AButtonOverATouchButtonClicksWithoutItsKeyAndAFingerFromElsewhereOnlyLooks) {
+    auto* button = Element("Pick", 1152, 72, 200, 120).AddComponent<Button>();  // over Jump, in the look area
+    Watch(*button);
+    Finger(Phase::Down, 1, 0.9f, 0.1f);
+    Finger(Phase::Move, 1, 0.92f, 0.12f);
+    Frame();
+    EXPECT_EQ(watched[0]->down, 1);
+    EXPECT_FALSE(world.input().GetKey(KeyCode::Space)) << "the touch button under it is not pressed";
+    EXPECT_EQ(Look(), Vec2(0, 0));
+    Finger(Phase::Up, 1, 0.92f, 0.12f);
+    Frame();
+    EXPECT_EQ(watched[0]->click, 1);
+    EXPECT_FALSE(world.input().GetKeyUp(KeyCode::Space));
+
+    // Down on the empty look area, then over the button: it keeps looking, and presses nothing.
+    Finger(Phase::Down, 2, 0.6f, 0.5f);
+    Finger(Phase::Move, 2, 0.9f, 0.1f);
+    Frame();
+    EXPECT_NEAR(Look().x, 30.0f, 1e-3f);
+    EXPECT_NEAR(Look().y, -20.0f, 1e-3f);
+    Finger(Phase::Up, 2, 0.9f, 0.1f);
+    Frame();
+    EXPECT_EQ(watched[0]->down, 1);
+    EXPECT_EQ(watched[0]->click, 1);
+}
+
+TEST_F(TouchFixture, AnOpenListsRowIsTheInterfacesThoughNoElementLiesUnderIt) {
+    GameObject& go = Element("Dropdown", 960, 400, 200, 40);  // its rows hang below: row 0 is y 340..380
+    auto* dd = go.AddComponent<Dropdown>();
+    dd->AddOptions({"Low", "Medium", "High"});
+    dd->SetValueWithoutNotify(2);
+    Click({960, 400});
+    ASSERT_TRUE(dd->isExpanded());
+    Finger(Phase::Down, 1, 0.75f, 0.5f);  // pixel (960, 360): row 0
+    Finger(Phase::Move, 1, 0.75f, 0.52f);
+    Frame();
+    EXPECT_EQ(Look(), Vec2(0, 0));
+    Finger(Phase::Up, 1, 0.75f, 0.5f);
+    Frame();
+    EXPECT_EQ(dd->value, 0);
+    EXPECT_FALSE(dd->isExpanded());
+}
+
+TEST_F(TouchFixture, WhileOneThumbWalksTheOtherCanStillPressAButton) {
+    auto* button = Element("Pick", 960, 360, 200, 200).AddComponent<Button>();
+    Watch(*button);
+    Finger(Phase::Down, 1, 0.2f, 0.2f);  // the stick; no element there
+    Finger(Phase::Move, 1, 0.2f, 0.4f);
+    Frame();
+    Finger(Phase::Down, 2, 0.75f, 0.5f);
+    Frame();
+    EXPECT_EQ(watched[0]->down, 1) << "the walking thumb does not hold the interface's pointer";
+    Finger(Phase::Up, 2, 0.75f, 0.5f);
+    Frame();
+    EXPECT_EQ(watched[0]->click, 1);
+    EXPECT_EQ(Look(), Vec2(0, 0));
+    EXPECT_NEAR(world.input().GetAxis("Vertical"), 1.0f, 1e-5f) << "and the stick still walks";
+}
+
+TEST_F(TouchFixture, TheClaimGoesWithTheInterfaceSystem) {
+    Element("Pick", 960, 360, 200, 200).AddComponent<Button>();
+    // A second system showing the canvas instead, made by hand so the test can end it.
+    auto* canvas = canvasObject->GetComponent<Canvas>();
+    auto other = std::make_unique<InterfaceSystem>(world);
+    other->SetScreenSize({1280, 720});
+    other->AddCanvas(canvas);
+    ui->RemoveCanvas(canvas);
+    Finger(Phase::Down, 1, 0.75f, 0.5f);
+    Finger(Phase::Move, 1, 0.95f, 0.95f);
+    Frame();
+    EXPECT_EQ(Look(), Vec2(0, 0)) << "the other system claims the finger";
+    Finger(Phase::Up, 1, 0.95f, 0.95f);
+
+    other.reset();  // its claim must not outlive it (nor be asked after it went)
+    Finger(Phase::Down, 2, 0.75f, 0.5f);
+    Finger(Phase::Move, 2, 0.95f, 0.95f);
+    Frame();
+    EXPECT_NEAR(Look().x, 20.0f, 1e-3f);
 }
 
 } // namespace
