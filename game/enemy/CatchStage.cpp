@@ -39,6 +39,7 @@ void CatchStage::Reflect(engine::TypeBuilder<CatchStage>& t) {
         .Field("cameraBack", &CatchStage::cameraBack)
         .Field("cameraHeight", &CatchStage::cameraHeight)
         .Field("lookHeight", &CatchStage::lookHeight)
+        .Field("hideWhilePlaying", &CatchStage::hideWhilePlaying)
         .Property("playing", &CatchStage::IsPlaying);
 }
 
@@ -67,6 +68,9 @@ void CatchStage::OnDisable() {
         engine::GameObject& o = c->gameObject();
         if (o.activeSelf() && !o.IsDestroyPending()) o.SetActive(false);
     }
+    for (const engine::Ref<engine::GameObject>& hidden : hiddenHere)
+        if (engine::GameObject* o = hidden.Get(); o && !o->IsDestroyPending()) o->SetActive(true);
+    hiddenHere.clear();
     if (failPanelRaised) {
         engine::GameObject* failPanel = FailPanelOf(GameManager::instance.Get());
         if (failPanel && failPanel->activeSelf() && !failPanel->IsDestroyPending()) failPanel->SetActive(false);
@@ -82,6 +86,12 @@ engine::Sequence CatchStage::Play() {
 
     playing = true;
     world().time().SetTimeScale(1);
+    for (const engine::Ref<engine::GameObject>& ref : hideWhilePlaying) {
+        engine::GameObject* o = ref.Get();
+        if (!o || !o->activeSelf()) continue;
+        o->SetActive(false);
+        hiddenHere.push_back(ref);
+    }
     engine::GameObject& cutsceneObject = c->gameObject();
     // Re-activation restarts the cutscene, so a stale run can't be left holding the stage.
     if (cutsceneObject.activeSelf()) cutsceneObject.SetActive(false);

@@ -15,6 +15,8 @@
 #include "engine/core/Transform.h"
 #include "engine/tasks/Sequence.h"
 
+#include <vector>
+
 namespace zorvik {
 
 class CatchCutscene;
@@ -29,6 +31,9 @@ public:
     float cameraBack = 1.4f;
     float cameraHeight = 1.25f;
     float lookHeight = 1.6f;  // above the enemy's feet
+    // Optional: what has no place in a cutscene (the on-screen controls): hidden while it plays,
+    // shown again when the stage is hidden.
+    std::vector<engine::Ref<engine::GameObject>> hideWhilePlaying;
     // How far the camera keeps from the wall or ceiling it was pulled in by.
     static constexpr float kWallMargin = 0.15f;
 
@@ -54,6 +59,7 @@ private:
 
     bool playing = false;
     bool failPanelRaised = false;  // the cutscene brought the fail panel up: ours to take down
+    std::vector<engine::Ref<engine::GameObject>> hiddenHere;  // to show again
 };
 
 } // namespace zorvik

@@ -765,7 +765,7 @@ def build_hud():
               color=(0.02, 0.03, 0.02, 0.8), title_color=(0.6, 1, 0.6, 1)),
     ]
     return obj("Play HUD", id="hud", comps=[comp("Canvas", {"referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5})],
-               children=[touch] + texts + [obj("Action Buttons", children=buttons)] + panels)
+               children=[touch] + texts + [obj("Action Buttons", id="actionButtons", children=buttons)] + panels)
 
 
 # ---- the enemy ---------------------------------------------------------------------------------------------------
@@ -894,7 +894,8 @@ def build_enemy():
     # The enemy's catch shows the stage, which places the cutscene where the cat was caught and
     # lets time run for it; the cutscene then brings up the fail panel.
     stage = obj("Catch Stage", id="catchStage", active=False, comps=[
-        comp("CatchStage", {"cutscene": "catchCutscene", "stageCamera": "catchCamera"})], children=[
+        comp("CatchStage", {"cutscene": "catchCutscene", "stageCamera": "catchCamera",
+                            "hideWhilePlaying": ["movementControls", "actionButtons"]})], children=[
         # The cutscene's sounds live here: its first stage plays one from inside the cutscene
         # object's activation, before that object's own children are switched on.
         sound("Hit Sound", SND_HIT, id="cutHit"),

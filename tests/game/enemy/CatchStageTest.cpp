@@ -130,7 +130,12 @@ TEST(CatchStageTest, AWallBehindTheCatPullsTheCameraIn) {
 
 TEST(CatchStageTest, TheDayResetEndsTheCutsceneAndTakesItsFailPanelDown) {
     StagedCatch c({-7, 0, 5}, {-5.6f, 0, 5});
+    GameObject& controls = c.s.tw.Create("OnScreenControls");
+    GameObject& hiddenBefore = c.s.tw.Create("HiddenBefore", nullptr, false);
+    c.stage->hideWhilePlaying = {&controls, &hiddenBefore};
     c.Catch();
+    c.s.tw.Frame();
+    EXPECT_FALSE(controls.activeSelf()) << "no controls over the cutscene";
     c.s.Run(4.3);
     ASSERT_TRUE(c.failPanel->activeSelf());
 
@@ -141,6 +146,8 @@ TEST(CatchStageTest, TheDayResetEndsTheCutsceneAndTakesItsFailPanelDown) {
     EXPECT_TRUE(c.s.enemyObject->activeSelf());
     EXPECT_TRUE(c.s.playerObject->activeSelf());
     EXPECT_FALSE(c.failPanel->activeSelf());
+    EXPECT_TRUE(controls.activeSelf());
+    EXPECT_FALSE(hiddenBefore.activeSelf()) << "only what the stage hid is shown again";
     c.s.Run(1);
     EXPECT_FLOAT_EQ(c.TimeScale(), 1) << "nothing left to stop time";
     EXPECT_EQ(c.s.enemy->CurrentState(), Hexmora::AIState::Wander);
