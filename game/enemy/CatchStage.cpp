@@ -137,9 +137,6 @@ void CatchStage::PlaceAtCatch() {
     if (toEnemy.LengthSquared() < 1e-4f) toEnemy = Vec3{0, 0, 1};
     toEnemy = toEnemy.Normalized();
 
-    engine::Transform& root = c.transform();
-    root.SetPosition(catFloor);
-    root.SetRotation(engine::Quat::LookRotation(toEnemy));
     if (engine::GameObject* deadCat = c.DeadCat.Get()) {
         deadCat->transform().SetPosition(catFloor);
         deadCat->transform().SetRotation(engine::Quat::LookRotation(toEnemy));
