@@ -131,8 +131,33 @@ std::optional<int> IntFromJson(const Json& j) {
     return std::nullopt;
 }
 
-// Fills `out` from a parsed document, or returns why the document is not a settings file.
-std::optional<std::string> ParseDocument(const Json& doc, ValueMap& out) {
+// Why one entry cannot be read, or nothing when it reads; a good entry goes into `out`.
+std::optional<std::string> ReadEntry(const std::string& key, const Json& entry, ValueMap& out) {
+    if (!entry.is_object()) return "is not an object";
+    auto type = entry.find("type");
+    auto value = entry.find("value");
+    if (type == entry.end() || !type->is_string() || value == entry.end()) return "lacks \"type\" or \"value\"";
+    const auto& typeName = type->get_ref<const std::string&>();
+    if (typeName == "int") {
+        auto v = IntFromJson(*value);
+        if (!v) return "is not a 32-bit integer";
+        out.insert_or_assign(key, *v);
+    } else if (typeName == "float") {
+        auto v = FloatFromJson(*value);
+        if (!v) return "is not a float";
+        out.insert_or_assign(key, *v);
+    } else if (typeName == "string") {
+        if (!value->is_string()) return "is not a string";
+        out.insert_or_assign(key, value->get<std::string>());
+    } else {
+        return "has unknown type '" + Printable(typeName) + "'";
+    }
+    return std::nullopt;
+}
+
+// Fills `out` from a parsed document, or returns why the document is not a settings file. An
+// entry that does not read costs that entry alone: it is described in `damagedEntries`.
+std::optional<std::string> ParseDocument(const Json& doc, ValueMap& out, std::vector<std::string>& damagedEntries) {
     if (!doc.is_object()) return "the top level is not an object";
     auto format = doc.find("format");
     if (format == doc.end() || !format->is_string() || format->get_ref<const std::string&>() != kFormatName) {
@@ -147,30 +172,21 @@ std::optional<std::string> ParseDocument(const Json& doc, ValueMap& out) {
     if (entries == doc.end() || !entries->is_object()) return "missing \"entries\" object";
 
     for (const auto& [key, entry] : entries->items()) {
-        std::string where = "entry '" + Printable(key) + "'";
-        if (!entry.is_object()) return where + " is not an object";
-        auto type = entry.find("type");
-        auto value = entry.find("value");
-        if (type == entry.end() || !type->is_string() || value == entry.end()) {
-            return where + " lacks \"type\" or \"value\"";
-        }
-        const auto& typeName = type->get_ref<const std::string&>();
-        if (typeName == "int") {
-            auto v = IntFromJson(*value);
-            if (!v) return where + " is not a 32-bit integer";
-            out.insert_or_assign(key, *v);
-        } else if (typeName == "float") {
-            auto v = FloatFromJson(*value);
-            if (!v) return where + " is not a float";
-            out.insert_or_assign(key, *v);
-        } else if (typeName == "string") {
-            if (!value->is_string()) return where + " is not a string";
-            out.insert_or_assign(key, value->get<std::string>());
-        } else {
-            return where + " has unknown type '" + Printable(typeName) + "'";
-        }
+        if (auto problem = ReadEntry(key, entry, out)) damagedEntries.push_back("'" + Printable(key) + "' " + *problem);
     }
     return std::nullopt;
+}
+
+// One line for a warning: the first few damaged entries, then how many more.
+std::string ListEntries(const std::vector<std::string>& entries) {
+    constexpr size_t kShown = 5;
+    std::string out;
+    for (size_t i = 0; i < entries.size() && i < kShown; ++i) {
+        if (i) out += "; ";
+        out += entries[i];
+    }
+    if (entries.size() > kShown) out += "; and " + std::to_string(entries.size() - kShown) + " more";
+    return out;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -325,7 +341,7 @@ void SettingsStore::RemoveStrayTempFiles() const {
     }
 }
 
-bool SettingsStore::SetDamagedFileAside(std::string_view reason) {
+bool SettingsStore::SetDamagedFileAside(std::string_view reason, std::string_view outcome) {
     for (int n = 1; n <= kMaxCorruptCopies; ++n) {
         std::filesystem::path aside = file_;
         aside += ".corrupt-" + std::to_string(n);
@@ -334,7 +350,7 @@ bool SettingsStore::SetDamagedFileAside(std::string_view reason) {
         if (::rename(file_.c_str(), aside.c_str()) == 0) {
             damagedFileInPlace_ = false;
             log_.Warning("Settings file " + Quoted(file_) + " is damaged (" + std::string(reason) +
-                         "); the settings start empty. The damaged file was kept as " + Quoted(aside));
+                         "); " + std::string(outcome) + ". The damaged file was kept as " + Quoted(aside));
             return true;
         }
         int error = errno;
@@ -344,18 +360,19 @@ bool SettingsStore::SetDamagedFileAside(std::string_view reason) {
         }
         damagedFileInPlace_ = true;
         log_.Warning("Settings file " + Quoted(file_) + " is damaged (" + std::string(reason) +
-                     "); the settings start empty. It could not be set aside (" + ErrnoText(error) +
+                     "); " + std::string(outcome) + ". It could not be set aside (" + ErrnoText(error) +
                      "), so it will not be overwritten");
         return false;
     }
     damagedFileInPlace_ = true;
-    log_.Warning("Settings file " + Quoted(file_) + " is damaged (" + std::string(reason) +
-                 "); too many kept copies already, so it stays in place and will not be overwritten");
+    log_.Warning("Settings file " + Quoted(file_) + " is damaged (" + std::string(reason) + "); " +
+                 std::string(outcome) + "; too many kept copies already, so it stays in place and will not be overwritten");
     return false;
 }
 
 bool SettingsStore::Load() {
     values_.clear();
+    saved_.reset();
     damagedFileInPlace_ = false;
     if (file_.empty()) return true;  // kept in memory only
     RemoveStrayTempFiles();
@@ -389,10 +406,12 @@ bool SettingsStore::Load() {
     }
 
     ValueMap parsed;
+    std::vector<std::string> damagedEntries;
     std::optional<std::string> problem;
     try {
         Json doc = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-        problem = doc.is_discarded() ? std::optional<std::string>("not valid JSON") : ParseDocument(doc, parsed);
+        problem = doc.is_discarded() ? std::optional<std::string>("not valid JSON")
+                                     : ParseDocument(doc, parsed, damagedEntries);
     } catch (const std::exception& e) {
         problem = std::string("unreadable: ") + e.what();
     }
@@ -401,12 +420,19 @@ bool SettingsStore::Load() {
         return false;
     }
     values_ = std::move(parsed);
+    if (!damagedEntries.empty()) {
+        // The file as it was stays aside for inspection; the entries that read are written back
+        // at once, so they no longer depend on that copy.
+        std::string kept = std::to_string(values_.size()) + (values_.size() == 1 ? " entry" : " entries");
+        SetDamagedFileAside(ListEntries(damagedEntries), "those entries were dropped, the other " + kept + " kept");
+        Flush();
+        return false;
+    }
+    RememberSaved(Encode());
     return true;
 }
 
-bool SettingsStore::Flush() {
-    if (file_.empty()) return true;  // kept in memory only
-    std::string text;
+std::optional<std::string> SettingsStore::Encode() const {
     try {
         Json entries = Json::object();
         for (const auto& [key, value] : values_) {
@@ -421,11 +447,36 @@ bool SettingsStore::Flush() {
             entries[key] = std::move(entry);
         }
         Json doc = {{"format", kFormatName}, {"version", kFormatVersion}, {"entries", std::move(entries)}};
-        text = doc.dump(2) + "\n";
+        return doc.dump(2) + "\n";
     } catch (const std::exception& e) {
         log_.Warning("Settings " + Quoted(file_) + " could not be encoded (" + e.what() + "); not saved");
-        return false;
+        return std::nullopt;
     }
+}
+
+std::optional<SettingsStore::FileStamp> SettingsStore::StampOfFile() const {
+    struct stat st {};
+    if (::lstat(file_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                     static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                     static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
+void SettingsStore::RememberSaved(std::optional<std::string> text) {
+    saved_.reset();
+    if (!text) return;
+    if (auto stamp = StampOfFile()) saved_ = Saved{std::move(*text), *stamp};
+}
+
+bool SettingsStore::Flush() {
+    if (file_.empty()) return true;  // kept in memory only
+    std::optional<std::string> encoded = Encode();
+    if (!encoded) return false;
+    std::string text = std::move(*encoded);
+    // Game code flushes after every change it makes, and start-up stores values it already has:
+    // when the file still is the one last read or written and would get the same text, the
+    // write and its two syncs are skipped.
+    if (saved_ && saved_->text == text && !damagedFileInPlace_ && StampOfFile() == saved_->stamp) return true;
 
     const std::filesystem::path folder = FolderOf(file_);
     std::error_code ec;
@@ -468,6 +519,7 @@ bool SettingsStore::Flush() {
     }
     if (::close(fd) != 0) return fail("closing", errno);
     if (::rename(temp.c_str(), file_.c_str()) != 0) return fail("replacing the file", errno);
+    RememberSaved(text);
 
     // Make the rename itself durable. Some file systems cannot sync folders (EINVAL); the
     // replacement has still happened there, so that is not a failure.

@@ -4,7 +4,9 @@
 // the old or the new contents whole; a damaged file is set aside for inspection, never overwritten.
 
 #include <filesystem>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,7 +25,10 @@ public:
 
     // Replaces what is in memory with the file's contents. A missing file gives an empty store.
     // A damaged or unreadable file also gives an empty store, plus a warning naming it, and is
-    // renamed to "<name>.corrupt-<n>" so the next flush cannot destroy it. Returns false only then.
+    // renamed to "<name>.corrupt-<n>" so the next flush cannot destroy it. Entries that do not read
+    // (a float holding text, an int out of range) cost those entries alone: the others are kept and
+    // written back at once, the file as it was is set aside as above, and one warning names the
+    // file and the entries. Returns false in both cases.
     // Temporary files left behind by a flush that crashed are removed.
     bool Load();
 
@@ -46,7 +51,8 @@ public:
 
     // Writes everything to disk: a temporary file in the same folder, fsync, rename over the
     // target, fsync the folder. Returns false, with a warning, when any step fails; a failure
-    // before the rename leaves the old file untouched.
+    // before the rename leaves the old file untouched. A flush that would write what the file
+    // already holds (the file unchanged since this store last read or wrote it) writes nothing.
     bool Flush();
 
     const std::filesystem::path& File() const { return file_; }
@@ -56,12 +62,28 @@ private:
 
     bool ValidKey(std::string_view key, std::string_view operation) const;
     void Set(std::string_view key, Value value);
-    bool SetDamagedFileAside(std::string_view reason);
+    bool SetDamagedFileAside(std::string_view reason, std::string_view outcome = "the settings start empty");
     void RemoveStrayTempFiles() const;
+    std::optional<std::string> Encode() const;
+
+    // Which file sits at file_: a flush is skipped only while it is still the one last written.
+    struct FileStamp {
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    struct Saved {
+        std::string text;
+        FileStamp stamp;
+    };
+    std::optional<FileStamp> StampOfFile() const;
+    void RememberSaved(std::optional<std::string> text);
 
     std::filesystem::path file_;
     Log& log_;
     std::map<std::string, Value, std::less<>> values_;
+    // What the file holds, as last read or written; nothing when unknown.
+    std::optional<Saved> saved_;
     // Something unreadable sits at file_ and could not be set aside yet; Flush must not replace it.
     bool damagedFileInPlace_ = false;
 };

@@ -1,6 +1,7 @@
 #include "engine/app/SettingsStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,6 +262,85 @@ TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideAndTheNextFlushWritesAGoodOne) {
         EXPECT_EQ(Reopened().GetInt("volume", 0), 3);
         EXPECT_EQ(capture.Count(LogLevel::Warning), 0);
     }
+}
+
+TEST_F(SettingsStoreTest, ADamagedEntryCostsThatEntryAlone) {
+    // Each bad entry sits between good ones; one case a time, so each is known to cost itself alone.
+    const std::pair<const char*, const char*> badEntries[] = {
+        {"float holding text", R"({"type":"float","value":"loud"})"},
+        {"int holding a fraction", R"({"type":"int","value":3.5})"},
+        {"int holding a string", R"({"type":"int","value":"7"})"},
+        {"int holding a boolean", R"({"type":"int","value":true})"},
+        {"int out of 32-bit range", R"({"type":"int","value":4294967296})"},
+        {"entry not an object", "12"},
+        {"unknown type", R"({"type":"bool","value":true})"},
+    };
+    fs::create_directories(file.parent_path());
+    const fs::path kept = Sibling(file, ".corrupt-1");
+    for (const auto& [name, bad] : badEntries) {
+        SCOPED_TRACE(name);
+        fs::remove(kept);
+        const std::string content = std::string(R"({"format":"zorvik-settings","version":1,"entries":{)") +
+                                    R"("alpha":{"type":"int","value":7},"bad key":)" + bad +
+                                    R"(,"name":{"type":"string","value":"Plindrow"},"volume":{"type":"float","value":0.5}}})";
+        WriteText(file, content);
+        capture.Clear();
+
+        SettingsStore store(file, log);
+        EXPECT_FALSE(store.Load()) << "the file was damaged";
+        EXPECT_EQ(store.GetInt("alpha", 0), 7);
+        EXPECT_EQ(store.GetString("name"), "Plindrow");
+        EXPECT_EQ(store.GetFloat("volume", 0), 0.5f);
+        EXPECT_FALSE(store.HasKey("bad key"));
+        EXPECT_EQ(capture.Count(LogLevel::Warning), 1) << "one warning for the file";
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, file.string()));
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "'bad key'")) << "the warning names the entry";
+        ASSERT_TRUE(fs::exists(kept));
+        EXPECT_EQ(ReadText(kept), content) << "the file as it was is kept aside";
+
+        // The kept entries are on disk again without another flush.
+        capture.Clear();
+        SettingsStore reopened = Reopened();
+        EXPECT_EQ(reopened.Keys(), (std::vector<std::string>{"alpha", "name", "volume"}));
+        EXPECT_EQ(reopened.GetFloat("volume", 0), 0.5f);
+        EXPECT_EQ(capture.Count(LogLevel::Warning), 0);
+    }
+}
+
+TEST_F(SettingsStoreTest, AFlushThatChangesNothingWritesNothing) {
+    // A flush replaces the file by renaming a new one over it, so an unchanged inode means no write.
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? static_cast<long long>(st.st_ino) : -1LL;
+    };
+    SettingsStore store(file, log);
+    store.SetInt("level", 3);
+    ASSERT_TRUE(store.Flush());
+    const long long written = inode();
+
+    // The same values again, stored afresh or reloaded: nothing is replaced.
+    store.SetInt("level", 3);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(inode(), written);
+    SettingsStore reopened = Reopened();
+    reopened.SetInt("level", 3);
+    EXPECT_TRUE(reopened.Flush());
+    EXPECT_EQ(inode(), written);
+
+    // A real change is written at once.
+    reopened.SetInt("level", 4);
+    EXPECT_TRUE(reopened.Flush());
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(Reopened().GetInt("level", 0), 4);
+
+    // A file removed or replaced behind the store's back is written again, unchanged values or not.
+    fs::remove(file);
+    EXPECT_TRUE(reopened.Flush());
+    EXPECT_EQ(Reopened().GetInt("level", 0), 4);
+    WriteText(file, R"({"format":"zorvik-settings","version":1,"entries":{}})");
+    EXPECT_TRUE(reopened.Flush());
+    EXPECT_EQ(Reopened().GetInt("level", 0), 4);
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 0);
 }
 
 TEST_F(SettingsStoreTest, EarlierKeptCopiesAreNeverOverwritten) {
