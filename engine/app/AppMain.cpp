@@ -1,19 +1,19 @@
 #include "engine/app/AppMain.h"
 
-#include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
-#include "engine/app/DataDirectory.h"
 #include "engine/app/EngineTypes.h"
 #include "engine/app/HeadlessDriver.h"
+#include "engine/app/RenderScenarioCommands.h"
 #include "engine/app/ScenarioScript.h"
-#include "engine/app/SettingsStore.h"
 #include "engine/app/WindowDriver.h"
 #include "engine/core/World.h"
-#include "engine/render/RenderScenarioCommands.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowEvents.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/Application.h"
+#include "engine/services/DataDirectory.h"
+#include "engine/services/SettingsStore.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "engine/app/HeadlessDriver.h"
 
-#include "engine/app/Application.h"
 #include "engine/app/Timeline.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/Application.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,6 +1,5 @@
 #include "engine/app/ScenarioScript.h"
 
-#include "engine/app/Application.h"
 #include "engine/app/HeadlessDriver.h"
 #include "engine/core/PointerTarget.h"
 #include "engine/core/Reflection.h"
@@ -8,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/Application.h"
 
 #include <algorithm>
 #include <charconv>

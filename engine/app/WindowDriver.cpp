@@ -1,10 +1,10 @@
 #include "engine/app/WindowDriver.h"
 
-#include "engine/app/Application.h"
 #include "engine/app/Timeline.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WindowEvents.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/Application.h"
 
 #include <SDL.h>
 

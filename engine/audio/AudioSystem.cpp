@@ -1,6 +1,5 @@
 #include "engine/audio/AudioSystem.h"
 
-#include "engine/app/Application.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/MixerAudioBackend.h"
@@ -8,6 +7,7 @@
 #include "engine/audio/SpatialAudio.h"
 #include "engine/core/AssetSource.h"
 #include "engine/core/Transform.h"
+#include "engine/services/Application.h"
 
 #include <algorithm>
 #include <cmath>

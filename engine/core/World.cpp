@@ -1,12 +1,12 @@
 #include "engine/core/World.h"
 
-#include "engine/app/Application.h"
-#include "engine/app/SettingsStore.h"
 #include "engine/core/AssetSource.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/Application.h"
+#include "engine/services/SettingsStore.h"
 #include "engine/tasks/SequenceScheduler.h"
 
 #include <algorithm>

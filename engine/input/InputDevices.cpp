@@ -1,8 +1,8 @@
 #include "engine/input/InputDevices.h"
 
-#include "engine/app/Application.h"
 #include "engine/input/SdlKeyMap.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/Application.h"
 
 #include <SDL.h>
 

@@ -1,8 +1,8 @@
 #include "engine/render/WindowEvents.h"
 
-#include "engine/app/Application.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "engine/services/Application.h"
 
 #include <SDL.h>
 

@@ -1,9 +1,9 @@
 #include "game/gameplay/GameManager.h"
 
-#include "engine/app/Application.h"
-#include "engine/app/SettingsStore.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/Application.h"
+#include "engine/services/SettingsStore.h"
 #include "game/enemy/Hexmora.h"
 #include "game/gameplay/FirstPersonController.h"
 #include "game/interaction/PlayerDetection.h"

@@ -1,7 +1,7 @@
 #include "game/objectives/GemsManager.h"
 
-#include "engine/app/SettingsStore.h"
 #include "engine/core/World.h"
+#include "engine/services/SettingsStore.h"
 #include "game/objectives/StoredValues.h"
 
 #include <string>

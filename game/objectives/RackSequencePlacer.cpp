@@ -1,8 +1,8 @@
 #include "game/objectives/RackSequencePlacer.h"
 
-#include "engine/app/SettingsStore.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/services/SettingsStore.h"
 #include "game/objectives/RackItemID.h"
 #include "game/objectives/StoredValues.h"
 #include "game/objectives/WorldItemSaveID.h"

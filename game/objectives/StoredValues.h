@@ -1,8 +1,8 @@
 #pragma once
 // Reads of the settings store that notice a key holding the wrong kind of value (a damaged or
 // hand-edited save) and say so, instead of quietly reading the default.
-#include "engine/app/SettingsStore.h"
 #include "engine/core/Log.h"
+#include "engine/services/SettingsStore.h"
 
 #include <cstdint>
 #include <limits>

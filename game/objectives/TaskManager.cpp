@@ -1,7 +1,7 @@
 #include "game/objectives/TaskManager.h"
 
-#include "engine/app/SettingsStore.h"
 #include "engine/core/World.h"
+#include "engine/services/SettingsStore.h"
 #include "game/gameplay/GameManager.h"
 #include "game/objectives/StoredValues.h"
 

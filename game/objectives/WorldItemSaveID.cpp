@@ -1,8 +1,8 @@
 #include "game/objectives/WorldItemSaveID.h"
 
-#include "engine/app/SettingsStore.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/services/SettingsStore.h"
 #include "game/objectives/StoredValues.h"
 
 namespace zorvik {

@@ -1,8 +1,8 @@
 #include "game/weapons/GunReward.h"
 
-#include "engine/app/SettingsStore.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/services/SettingsStore.h"
 #include "game/monetization/Ads_Manager.h"
 #include "game/monetization/VKT_AdIDs.h"
 #include "game/objectives/StoredValues.h"

@@ -1,11 +1,11 @@
 #include "engine/app/ScenarioScript.h"
 
-#include "engine/app/Application.h"
 #include "engine/app/HeadlessDriver.h"
 #include "engine/core/PointerTarget.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/services/Application.h"
 
 #include <gtest/gtest.h>
 

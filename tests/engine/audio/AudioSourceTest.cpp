@@ -2,7 +2,6 @@
 // what plays, for how long, at what volume, and what stops it.
 
 #include "AudioTestKit.h"
-#include "engine/app/Application.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -10,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
+#include "engine/services/Application.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>

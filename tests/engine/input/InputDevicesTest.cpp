@@ -1,10 +1,10 @@
 // Device events as the window delivers them, turned into the keys and axes game code reads.
 // Synthetic SDL events: no window, no SDL initialisation.
 
-#include "engine/app/Application.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputDevices.h"
 #include "engine/input/SdlKeyMap.h"
+#include "engine/services/Application.h"
 #include "support/TestWorld.h"
 
 #include <SDL.h>

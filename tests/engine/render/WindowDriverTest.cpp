@@ -2,12 +2,12 @@
 // hook, and the real-time driver's frames.
 #include "OffscreenGl.h"
 
-#include "engine/app/Application.h"
 #include "engine/app/WindowDriver.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WindowEvents.h"
+#include "engine/services/Application.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -3,14 +3,14 @@
 
 #include "game/gameplay/GameManager.h"
 
-#include "engine/app/Application.h"
-#include "engine/app/SettingsStore.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AssetSource.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/Application.h"
+#include "engine/services/SettingsStore.h"
 #include "engine/ui/Text.h"
 #include "game/enemy/Hexmora.h"
 #include "game/enemy/RegisterEnemyTypes.h"

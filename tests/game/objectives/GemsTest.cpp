@@ -3,11 +3,11 @@
 
 #include "game/objectives/GemsManager.h"
 
-#include "engine/app/SettingsStore.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioTestKit.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/services/SettingsStore.h"
 #include "engine/ui/Text.h"
 #include "game/objectives/PlayerGemCollector.h"
 #include "tests/game/objectives/ObjectivesTestScene.h"

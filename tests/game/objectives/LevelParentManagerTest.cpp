@@ -3,7 +3,7 @@
 
 #include "game/objectives/LevelParentManager.h"
 
-#include "engine/app/SettingsStore.h"
+#include "engine/services/SettingsStore.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "tests/game/objectives/ObjectivesTestScene.h"

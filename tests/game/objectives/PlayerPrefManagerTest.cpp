@@ -3,10 +3,10 @@
 
 #include "game/objectives/PlayerPrefManager.h"
 
-#include "engine/app/SettingsStore.h"
-#include "engine/app/ScratchDir.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/services/SettingsStore.h"
+#include "support/ScratchDir.h"
 #include "support/TestWorld.h"
 #include "tests/game/objectives/ObjectivesTestScene.h"
 

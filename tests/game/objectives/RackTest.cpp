@@ -1,8 +1,8 @@
 #include "game/objectives/RackSequencePlacer.h"
 
-#include "engine/app/SettingsStore.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/services/SettingsStore.h"
 #include "game/objectives/RackItemID.h"
 #include "game/objectives/RackSlot.h"
 #include "game/objectives/RackTrigger.h"

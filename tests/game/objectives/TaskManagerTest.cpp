@@ -1,6 +1,6 @@
 #include "game/objectives/TaskManager.h"
 
-#include "engine/app/SettingsStore.h"
+#include "engine/services/SettingsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/gameplay/GameManager.h"

@@ -2,10 +2,10 @@
 // takes it, once; it switches the gun on, tells a real task chain and goes, storing nothing.
 
 #include "engine/app/EngineTypes.h"
-#include "engine/app/SettingsStore.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/PhysicsTestKit.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/services/SettingsStore.h"
 #include "game/GameTypes.h"
 #include "game/interaction/PlayerDetection.h"
 #include "game/objectives/TaskManager.h"

@@ -3,16 +3,16 @@
 // scene start.
 
 #include "engine/app/EngineTypes.h"
-#include "engine/app/ScratchDir.h"
-#include "engine/app/SettingsStore.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/PhysicsTestKit.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/services/SettingsStore.h"
 #include "game/GameTypes.h"
 #include "game/monetization/Ads_Manager.h"
 #include "game/monetization/VKT_AdIDs.h"
 #include "game/objectives/TaskManager.h"
 #include "game/weapons/GunReward.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/app/ScratchDir.h"
-#include "engine/app/SettingsGeneration.h"
 #include "engine/core/Random.h"
+#include "engine/services/SettingsGeneration.h"
+#include "support/ScratchDir.h"
 
 extern char** environ;
 

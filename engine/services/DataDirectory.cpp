@@ -1,4 +1,4 @@
-#include "engine/app/DataDirectory.h"
+#include "engine/services/DataDirectory.h"
 
 #include <cstdlib>
 #include <utility>

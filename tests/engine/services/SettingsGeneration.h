@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/app/SettingsStore.h"
+#include "engine/services/SettingsStore.h"
 
 namespace engine::testing {
 

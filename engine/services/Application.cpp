@@ -1,4 +1,4 @@
-#include "engine/app/Application.h"
+#include "engine/services/Application.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>

@@ -1,4 +1,4 @@
-#include "engine/app/SettingsStore.h"
+#include "engine/services/SettingsStore.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <limits>
 #include <sstream>
 
-#include "engine/app/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 namespace engine {
 namespace {

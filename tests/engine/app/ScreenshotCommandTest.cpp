@@ -1,10 +1,10 @@
 // The scenario console's screenshot command: a drawn run writes the PNG, a headless run says it
 // skipped it and goes on, a file that cannot be written stops the script.
-#include "OffscreenGl.h"
+#include "engine/render/OffscreenGl.h"
 
 #include "engine/app/HeadlessDriver.h"
+#include "engine/app/RenderScenarioCommands.h"
 #include "engine/app/ScenarioScript.h"
-#include "engine/render/RenderScenarioCommands.h"
 #include "engine/render/Renderer.h"
 
 #include <gmock/gmock.h>

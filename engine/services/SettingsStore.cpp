@@ -1,4 +1,4 @@
-#include "engine/app/SettingsStore.h"
+#include "engine/services/SettingsStore.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "engine/render/RenderScenarioCommands.h"
+#include "engine/app/RenderScenarioCommands.h"
 
 #include "engine/app/ScenarioScript.h"
 #include "engine/render/Renderer.h"
