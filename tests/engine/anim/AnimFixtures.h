@@ -4,6 +4,7 @@
 
 #include "engine/core/AssetSource.h"
 #include "engine/core/World.h"
+#include "support/TestPaths.h"
 
 #include <filesystem>
 #include <map>
@@ -13,7 +14,7 @@ namespace engine::testing {
 
 inline WorldOptions AnimContent() {
     WorldOptions options;
-    options.contentDirectory = std::filesystem::path(__FILE__).parent_path() / "content";
+    options.contentDirectory = engine::testing::TestsDirectory() / "engine/anim/content";
     return options;
 }
 

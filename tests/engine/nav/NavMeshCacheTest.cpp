@@ -5,6 +5,7 @@
 #include "engine/nav/RegisterNavigationTypes.h"
 #include "engine/physics/RegisterPhysicsTypes.h"
 #include "engine/scene/SceneManager.h"
+#include "support/TestPaths.h"
 #include "support/TestWorld.h"
 #include "NavTestScenes.h"
 
@@ -33,7 +34,7 @@ protected:
     WorldOptions Options() const {
         WorldOptions options;
         options.dataDirectory = dataDir_;
-        options.contentDirectory = std::filesystem::path(__FILE__).parent_path() / "content";
+        options.contentDirectory = engine::testing::TestsDirectory() / "engine/nav/content";
         return options;
     }
     // Loads the NavRoom scene in a fresh world and reports how its mesh came about.

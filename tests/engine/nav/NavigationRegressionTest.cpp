@@ -2,6 +2,7 @@
 // the floor-with-wall level plus an island, so a change in the bake or the queries shows here.
 #include "engine/core/DataValue.h"
 #include "engine/nav/NavigationWorld.h"
+#include "support/TestPaths.h"
 #include "support/TestWorld.h"
 #include "NavTestScenes.h"
 
@@ -26,7 +27,7 @@ NavMeshPathStatus ReadStatus(const DataValue* v) {
 }
 
 TEST(NavigationRegressionTest, PathCasesFromTheDataFile) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "content" / "NavPathCases.json");
+    std::ifstream in(engine::testing::TestsDirectory() / "engine/nav/content" / "NavPathCases.json");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     DataParseResult parsed = ParseDataText(text);
     ASSERT_TRUE(parsed.ok()) << parsed.error;

@@ -11,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
+#include "support/TestPaths.h"
 #include "support/TestWorld.h"
 #include "NavTestScenes.h"
 
@@ -82,7 +83,7 @@ TEST(NavigationTest, ASceneLoadBakesWithTheScenesSettings) {
     RegisterPhysicsTypes();
     RegisterNavigationTypes();
     WorldOptions options;
-    options.contentDirectory = std::filesystem::path(__FILE__).parent_path() / "content";
+    options.contentDirectory = engine::testing::TestsDirectory() / "engine/nav/content";
     TestWorld tw(options);
     tw->scenes().SetBuildList({{"NavRoom", "scenes/NavRoom.json"}});
     ASSERT_TRUE(tw->scenes().LoadSceneImmediate("NavRoom"));
@@ -100,7 +101,7 @@ TEST(NavigationTest, ASceneLoadBakesWithTheScenesSettings) {
 
 TEST(NavigationTest, MeshCollidersAreGroundAndAMissingMeshIsLeftOut) {
     WorldOptions options;
-    options.contentDirectory = std::filesystem::path(__FILE__).parent_path() / "content";
+    options.contentDirectory = engine::testing::TestsDirectory() / "engine/nav/content";
     TestWorld tw(options);
     GameObject& plate = tw.Create("Plate");
     plate.transform().SetPosition({20, 1, 0});

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tasks/Sequence.h"
+#include "support/TestPaths.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -169,7 +170,7 @@ inline void RegisterTypes() {
     TypeRegistry::Instance().Register<Siren>("SceneSiren");
 }
 
-inline std::filesystem::path ContentDirectory() { return std::filesystem::path(__FILE__).parent_path() / "content"; }
+inline std::filesystem::path ContentDirectory() { return engine::testing::TestsDirectory() / "engine/scene/content"; }
 
 inline WorldOptions TestWorldOptions() {
     WorldOptions options;

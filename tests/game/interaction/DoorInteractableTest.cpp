@@ -14,6 +14,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "game/gameplay/GameManager.h"
 #include "game/interaction/RegisterInteractionTypes.h"
+#include "support/TestPaths.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ constexpr const char* kLockedSound = "DoorRattle.wav";
 
 engine::WorldOptions DoorContent() {
     engine::WorldOptions options;
-    options.contentDirectory = std::filesystem::path(__FILE__).parent_path() / "content";
+    options.contentDirectory = engine::testing::TestsDirectory() / "game/interaction/content";
     return options;
 }
 
