@@ -308,6 +308,10 @@ private:
                 continue;
             }
             for (const auto& [type, fields] : components.AsMembers()) {
+                if (type == "GameObject") {
+                    OverridePlacement(fields, owhere + ", GameObject", *target);
+                    continue;
+                }
                 auto plan = std::find_if(target->components.begin(), target->components.end(),
                                          [&](const ComponentSpec& c) { return c.type == type; });
                 if (plan == target->components.end()) {
@@ -317,6 +321,19 @@ private:
                 MergeFields(fields, *plan, scope, source, owhere + ", component " + Quote(type));
             }
         }
+    }
+
+    // "GameObject" in an override sets the object's own flags and placement, as an object in the
+    // file would: a scene switches off the parts of a shared template it has no use for.
+    void OverridePlacement(const DataValue& fields, const std::string& where, ObjectSpec& target) {
+        if (!fields.IsObject()) {
+            errors.push_back(where + ": must map \"active\", \"tag\", \"layer\" or a placement to values");
+            return;
+        }
+        static const std::unordered_set<std::string> known = {"tag", "layer", "active", "position", "rotation", "scale"};
+        for (const auto& [key, value] : fields.AsMembers())
+            if (!known.contains(key)) errors.push_back(where + ": unknown key " + Quote(key));
+        ReadPlacement(fields, where, target);
     }
 
     const AssetSource& assets_;

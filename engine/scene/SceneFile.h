@@ -15,7 +15,10 @@
 //       "overrides": {"Hinge": {"DoorInteractable": {"isLocked": true}}}}],
 //    "settings": {"navigation": {...}}}
 //
-// Ids inside a template instance are reached from outside as "<instance id>/<inner id>".
+// Ids inside a template instance are reached from outside as "<instance id>/<inner id>". Override
+// values are the scene's own (their references resolve in the scene, binding the instance to it);
+// the pseudo-type "GameObject" in an override sets a nested object's active flag, tag, layer or
+// placement: "overrides": {"Safe Text": {"GameObject": {"active": false}}}.
 
 #include "engine/core/DataValue.h"
 #include "engine/core/Math.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the play scene content/scenes/GamePlayTQ.json, its templates under content/templates/
-and the door and enemy clips under content/anim/.
+(among them PlayHUD.json, the play interface the test rooms instance too) and the door and enemy
+clips under content/anim/.
 
 The house is about 20 m x 20 m on one floor, walls from code rather than by hand, so rooms,
 doorways and furniture can be moved by editing the tables below and running:
@@ -140,7 +141,7 @@ def tscale(a, b):
     return [max(0.5, a / 1.2), max(0.5, b / 1.2)]
 
 
-def instance(template, name, pos, rot=None, id=None, overrides=None, tag=None, active=None, scale=None):
+def instance(template, name, pos=None, rot=None, id=None, overrides=None, tag=None, active=None, scale=None):
     o = {"template": "templates/" + template + ".json"}
     if id:
         o["id"] = id
@@ -149,7 +150,8 @@ def instance(template, name, pos, rot=None, id=None, overrides=None, tag=None, a
         o["tag"] = tag
     if active is not None:
         o["active"] = active
-    o["position"] = r(list(pos))
+    if pos is not None:
+        o["position"] = r(list(pos))
     if rot is not None:
         o["rotation"] = r(list(rot))
     if scale is not None:
@@ -668,40 +670,37 @@ def touch_visual(name, x, y, w, h, text="", round_=False):
                children=children)
 
 
-def build_hud():
-    gm = "gameManager"
-    pd = "player"
+# The play interface is one template, content/templates/PlayHUD.json, shared by every play scene
+# (the house and the test rooms). It holds no binding to anything outside itself: each scene's
+# instance points the buttons at its own game manager, player, beds and exits by overrides
+# (hud_bindings below for the house), and the scene's components reach its parts as "hud/<id>".
+HUD = "hud/"
+
+
+def hud_template():
     # A column left of the jump / crouch / sprint touch buttons, so no two controls overlap.
     right = lambda y: ui_rect([1, 0], [1, 0], [1, 0], [-400, y], [150, 64])
     top_left = lambda y: ui_rect([0, 1], [0, 1], [0, 1], [20, y], [420, 34])
     act = (0.12, 0.14, 0.16, 0.8)
     buttons = [
-        button("Pick Button", "Pick", right(40), [bind(pd, "PlayerDetection", "PickItem")], id="pickButton", color=act),
-        button("Throw Button", "Throw", right(40), [bind(pd, "PlayerDetection", "ThrowItem")], id="throwButton", color=act),
-        button("Put Button", "Put", right(114), [bind(pd, "PlayerDetection", "PutItem")], id="putButton", color=act),
-        button("Door Button", "Door", right(188), [bind(pd, "PlayerDetection", "InteractDoor")], id="doorButton", color=act),
-        button("Hide Button", "Hide", right(262), [bind(pd, "PlayerDetection", "HideInSpot")], id="hideButton", color=act),
-        button("Unhide Button", "Leave", right(262), [bind(pd, "PlayerDetection", "UnhideFromSpot")], id="unhideButton", color=act),
-        button("Bed Hide Button", "Crawl under", right(336),
-               [bind("bedOne/area", "BedHideArea", "HidePlayer"), bind("bedTwo/area", "BedHideArea", "HidePlayer")],
-               id="bedHideButton", color=act, active=False),
-        button("Bed Unhide Button", "Crawl out", right(336),
-               [bind("bedOne/area", "BedHideArea", "UnhidePlayer"), bind("bedTwo/area", "BedHideArea", "UnhidePlayer")],
-               id="bedUnhideButton", color=act, active=False),
-        button("Drop Cart Button", "Let go", right(410), [bind(pd, "CartHandler", "DropCart")], id="dropCartButton",
-               color=act, active=False),
-        button("Fire Button", "Fire", ui_rect([1, 0], [1, 0], [1, 0], [-560, 40], [150, 64]), None, id="fireButton",
-               color=(0.35, 0.05, 0.05, 0.85), active=False,
-               on_press=[bind("player/gun", "LaserGun", "OnShootButtonDown")],
-               on_release=[bind("player/gun", "LaserGun", "OnShootButtonUp")]),
+        button("Pick Button", "Pick", right(40), id="pickButton", color=act),
+        button("Throw Button", "Throw", right(40), id="throwButton", color=act),
+        button("Put Button", "Put", right(114), id="putButton", color=act),
+        button("Door Button", "Door", right(188), id="doorButton", color=act),
+        button("Hide Button", "Hide", right(262), id="hideButton", color=act),
+        button("Unhide Button", "Leave", right(262), id="unhideButton", color=act),
+        button("Bed Hide Button", "Crawl under", right(336), id="bedHideButton", color=act, active=False),
+        button("Bed Unhide Button", "Crawl out", right(336), id="bedUnhideButton", color=act, active=False),
+        button("Drop Cart Button", "Let go", right(410), id="dropCartButton", color=act, active=False),
+        button("Fire Button", "Fire", ui_rect([1, 0], [1, 0], [1, 0], [-560, 40], [150, 64]), id="fireButton",
+               color=(0.35, 0.05, 0.05, 0.85), active=False),
         button("Open Lift Button", "Open lift", ui_rect([1, 0], [1, 0], [1, 0], [-560, 114], [150, 64]),
-               [bind("endGameDoor", "EndGameDoor", "OnOpenDoorClicked")], id="liftButton", color=act, active=False),
+               id="liftButton", color=act, active=False),
         button("Torch On Button", "Torch on", ui_rect([1, 1], [1, 1], [1, 1], [-120, -20], [150, 56]),
-               [bind(gm, "GameManager", "FlashOn")], id="torchOnButton", color=act, active=False),
+               id="torchOnButton", color=act, active=False),
         button("Torch Off Button", "Torch off", ui_rect([1, 1], [1, 1], [1, 1], [-120, -20], [150, 56]),
-               [bind(gm, "GameManager", "FlashOff")], id="torchOffButton", color=act),
-        button("Pause Button", "II", ui_rect([1, 1], [1, 1], [1, 1], [-20, -20], [84, 56]),
-               [bind(gm, "GameManager", "Pause")], id="pauseButton", color=act),
+               id="torchOffButton", color=act),
+        button("Pause Button", "II", ui_rect([1, 1], [1, 1], [1, 1], [-20, -20], [84, 56]), id="pauseButton", color=act),
     ]
     texts = [
         label("Gems: 0", 24, (0.6, 0.9, 1, 1), "MiddleLeft", id="gemsText", name="Gems Text", rect=top_left(-16)),
@@ -741,31 +740,68 @@ def build_hud():
         # Caught: live through the next day (the controller's day transition; after the last day it
         # shows this panel for good), start over, or leave.
         panel("Fail Panel", "failPanel", "CAUGHT", [
-            ("Next Day Button", "Next day", "failNextDay",
-             [bind(gm, "GameManager", "Resume"), bind(gm, "GameManager", "OnPlayerHitByHexmora")]),
-            ("Restart Button", "Restart", "failRestart", [bind(gm, "GameManager", "RestartGame")]),
-            ("Home Button", "Home", "failHome", [bind(gm, "GameManager", "Home")])], subtitle="Hexmora found you."),
+            ("Next Day Button", "Next day", "failNextDay", None),
+            ("Restart Button", "Restart", "failRestart", None),
+            ("Home Button", "Home", "failHome", None)], subtitle="Hexmora found you."),
         panel("Pause Panel", "pausePanel", "PAUSED", [
-            ("Resume Button", "Resume", "pauseResume", [bind(gm, "GameManager", "Resume")]),
-            ("Restart Button", "Restart", "pauseRestart", [bind(gm, "GameManager", "RestartGame")]),
-            ("Home Button", "Home", "pauseHome", [bind(gm, "GameManager", "Home")])], title_color=(0.9, 0.85, 0.8, 1)),
+            ("Resume Button", "Resume", "pauseResume", None),
+            ("Restart Button", "Restart", "pauseRestart", None),
+            ("Home Button", "Home", "pauseHome", None)], title_color=(0.9, 0.85, 0.8, 1)),
         panel("Complete Panel", "completePanel", "YOU ESCAPED", [
-            ("Again Button", "Play again", "completeAgain", [bind(gm, "GameManager", "RestartGame")]),
-            ("Home Button", "Home", "completeHome", [bind(gm, "GameManager", "Home")])],
+            ("Again Button", "Play again", "completeAgain", None),
+            ("Home Button", "Home", "completeHome", None)],
               color=(0.01, 0.03, 0.02, 0.88), title_color=(0.5, 1, 0.6, 1)),
         panel("Lift Success Panel", "liftSuccess", "OUT OF THE HOUSE", [
-            ("Next Button", "Next", "liftNext", [bind("endGameDoor", "EndGameDoor", "OnNextClicked")])],
+            ("Next Button", "Next", "liftNext", None)],
               color=(0.01, 0.03, 0.02, 0.88), title_color=(0.5, 1, 0.6, 1), subtitle="The lift carried you away."),
         panel("Ad Popup", "adPopup", "Take a breath", [
-            ("Continue Button", "Continue", "adContinue", [bind(gm, "GameManager", "OnContinueClicked")])],
+            ("Continue Button", "Continue", "adContinue", None)],
               title_color=(0.95, 0.85, 0.5, 1), subtitle="A short break before you go on."),
         panel("Level Up", "levelUp", "LEVEL UP", [], color=(0, 0, 0, 0.5), title_color=(1, 0.85, 0.3, 1)),
         panel("Task Success Panel", "taskSuccess", "TASK DONE", [
-            ("Next Button", "Next", "taskNext", [bind("taskManager", "TaskManager", "NextTask")])],
+            ("Next Button", "Next", "taskNext", None)],
               color=(0.02, 0.03, 0.02, 0.8), title_color=(0.6, 1, 0.6, 1)),
     ]
-    return obj("Play HUD", id="hud", comps=[comp("Canvas", {"referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5})],
-               children=[touch] + texts + [obj("Action Buttons", id="actionButtons", children=buttons)] + panels)
+    return template(obj("Play HUD", id="hud", comps=[comp("Canvas", {"referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5})],
+                        children=[touch] + texts + [obj("Action Buttons", id="actionButtons", children=buttons)] + panels))
+
+
+def hud_bindings(beds):
+    """The house's overrides for its play interface instance: what each button calls."""
+    gm = "gameManager"
+    pd = "player"
+
+    def click(*bindings):
+        return {"Button": {"onClick": list(bindings)}}
+
+    return {
+        "Action Buttons/Pick Button": click(bind(pd, "PlayerDetection", "PickItem")),
+        "Action Buttons/Throw Button": click(bind(pd, "PlayerDetection", "ThrowItem")),
+        "Action Buttons/Put Button": click(bind(pd, "PlayerDetection", "PutItem")),
+        "Action Buttons/Door Button": click(bind(pd, "PlayerDetection", "InteractDoor")),
+        "Action Buttons/Hide Button": click(bind(pd, "PlayerDetection", "HideInSpot")),
+        "Action Buttons/Unhide Button": click(bind(pd, "PlayerDetection", "UnhideFromSpot")),
+        "Action Buttons/Bed Hide Button": click(*[bind(b + "/area", "BedHideArea", "HidePlayer") for b in beds]),
+        "Action Buttons/Bed Unhide Button": click(*[bind(b + "/area", "BedHideArea", "UnhidePlayer") for b in beds]),
+        "Action Buttons/Drop Cart Button": click(bind(pd, "CartHandler", "DropCart")),
+        "Action Buttons/Fire Button": {"Button": {"onPress": [bind("player/gun", "LaserGun", "OnShootButtonDown")],
+                                                  "onRelease": [bind("player/gun", "LaserGun", "OnShootButtonUp")]}},
+        "Action Buttons/Open Lift Button": click(bind("endGameDoor", "EndGameDoor", "OnOpenDoorClicked")),
+        "Action Buttons/Torch On Button": click(bind(gm, "GameManager", "FlashOn")),
+        "Action Buttons/Torch Off Button": click(bind(gm, "GameManager", "FlashOff")),
+        "Action Buttons/Pause Button": click(bind(gm, "GameManager", "Pause")),
+        "Fail Panel/Next Day Button": click(bind(gm, "GameManager", "Resume"), bind(gm, "GameManager", "OnPlayerHitByHexmora")),
+        "Fail Panel/Restart Button": click(bind(gm, "GameManager", "RestartGame")),
+        "Fail Panel/Home Button": click(bind(gm, "GameManager", "Home")),
+        "Pause Panel/Resume Button": click(bind(gm, "GameManager", "Resume")),
+        "Pause Panel/Restart Button": click(bind(gm, "GameManager", "RestartGame")),
+        "Pause Panel/Home Button": click(bind(gm, "GameManager", "Home")),
+        "Complete Panel/Again Button": click(bind(gm, "GameManager", "RestartGame")),
+        "Complete Panel/Home Button": click(bind(gm, "GameManager", "Home")),
+        "Lift Success Panel/Next Button": click(bind("endGameDoor", "EndGameDoor", "OnNextClicked")),
+        "Ad Popup/Continue Button": click(bind(gm, "GameManager", "OnContinueClicked")),
+        "Task Success Panel/Next Button": click(bind("taskManager", "TaskManager", "NextTask")),
+    }
 
 
 # ---- the enemy ---------------------------------------------------------------------------------------------------
@@ -876,9 +912,9 @@ def build_enemy():
         comp("Rigidbody", {"isKinematic": True, "useGravity": False}),
         comp("Animator", {"controller": "anim/Hexmora.controller.json"}),
         comp("Hexmora", {"hexmoraAnimator": "hexmora", "agent": "hexmora", "player": "player", "failPanel": "catchStage",
-                         "BloodPanel": "bloodPanel", "HitSound": "enemyHit", "ChaseSound": "enemyChase",
-                         "BgSound": "enemyBg", "DieSound": "enemyDie", "safeText": "safeText", "timerText": "timerText",
-                         "healthBar": "healthBar", "BloodParticles": "bloodParticles", "walkSpeed": 1.1,
+                         "BloodPanel": HUD + "bloodPanel", "HitSound": "enemyHit", "ChaseSound": "enemyChase",
+                         "BgSound": "enemyBg", "DieSound": "enemyDie", "safeText": HUD + "safeText", "timerText": HUD + "timerText",
+                         "healthBar": HUD + "healthBar", "BloodParticles": "bloodParticles", "walkSpeed": 1.1,
                          "runSpeed": 2.8, "dayStartPositions": ["dayStart%d" % (i + 1) for i in range(5)]}),
     ], children=[
         enemy_body(),
@@ -895,7 +931,7 @@ def build_enemy():
     # lets time run for it; the cutscene then brings up the fail panel.
     stage = obj("Catch Stage", id="catchStage", active=False, comps=[
         comp("CatchStage", {"cutscene": "catchCutscene", "stageCamera": "catchCamera",
-                            "hideWhilePlaying": ["movementControls", "actionButtons"]})], children=[
+                            "hideWhilePlaying": [HUD + "movementControls", HUD + "actionButtons"]})], children=[
         # The cutscene's sounds live here: its first stage plays one from inside the cutscene
         # object's activation, before that object's own children are switched on.
         sound("Hit Sound", SND_HIT, id="cutHit"),
@@ -987,11 +1023,11 @@ def build_hiding():
         instance("Chest", "Living Chest", [-1.5, 0, -5.6], [0, 0, 0], id="chestLiving"),
         instance("Chest", "Study Chest", [8.0, 0, -9.55], [0, 0, 0], id="chestStudy"),
         instance("Bed", "Bedroom One Bed", [-6.0, 0, 8.8], [0, 0, 0], id="bedOne", overrides={
-            "Hide Area": {"BedHideArea": {"hideButton": "bedHideButton", "unhideButton": "bedUnhideButton",
-                                          "joystickRoot": "joystick", "movementControlsRoot": "movementControls"}}}),
+            "Hide Area": {"BedHideArea": {"hideButton": HUD + "bedHideButton", "unhideButton": HUD + "bedUnhideButton",
+                                          "joystickRoot": HUD + "joystick", "movementControlsRoot": HUD + "movementControls"}}}),
         instance("Bed", "Bedroom Two Bed", [6.0, 0, 8.8], [0, 0, 0], id="bedTwo", overrides={
-            "Hide Area": {"BedHideArea": {"hideButton": "bedHideButton", "unhideButton": "bedUnhideButton",
-                                          "joystickRoot": "joystick", "movementControlsRoot": "movementControls"}}}),
+            "Hide Area": {"BedHideArea": {"hideButton": HUD + "bedHideButton", "unhideButton": HUD + "bedUnhideButton",
+                                          "joystickRoot": HUD + "joystick", "movementControlsRoot": HUD + "movementControls"}}}),
     ])
 
 
@@ -1042,7 +1078,7 @@ def build_storage():
 
 def build_tasks():
     return obj("Task Manager", id="taskManager", comps=[comp("TaskManager", {
-        "saveKey": "GamePlayTQ_Tasks", "taskText": "taskText", "successPanel": "taskSuccess", "nextButton": "taskNext",
+        "saveKey": "GamePlayTQ_Tasks", "taskText": HUD + "taskText", "successPanel": HUD + "taskSuccess", "nextButton": HUD + "taskNext",
         "tasks": [
             {"taskType": "PickGun", "targetCount": 1, "taskDescription": "Find the laser gun"},
             {"taskType": "PutItemsInRack", "targetCount": 3, "taskDescription": "Put three things on the storage racks"},
@@ -1073,7 +1109,7 @@ def build_weapons_and_exits():
         build_lift(),
         build_pipes(),
         build_secondary_enemies(),
-        obj("Gems Manager", id="gemsManager", comps=[comp("GemsManager", {"GemsCounter": "gemsText", "GemsSound": "gemSound"})],
+        obj("Gems Manager", id="gemsManager", comps=[comp("GemsManager", {"GemsCounter": HUD + "gemsText", "GemsSound": "gemSound"})],
             children=[sound("Gem Sound", SND_GEM, id="gemSound")]),
     ])
 
@@ -1109,7 +1145,7 @@ def build_lift():
         solid("Lift Door", [-8.52, 1.1, -8.0], [0.06, 2.2, 1.3], material([0.55, 0.58, 0.6], TEX_METAL, [1, 2]), id="liftDoor"),
         obj("Lift Exit", [-8.0, 0, -8.0], id="endGameDoor", comps=[
             comp("BoxCollider", {"isTrigger": True, "center": [0, 0.5, 0], "size": [1.0, 1.0, 2.0]}),
-            comp("EndGameDoor", {"doorObject": "liftDoor", "openDoorButton": "liftButton", "successPanel": "liftSuccess",
+            comp("EndGameDoor", {"doorObject": "liftDoor", "openDoorButton": HUD + "liftButton", "successPanel": HUD + "liftSuccess",
                                  "liftAnimator": "liftCar", "liftAnimationStateName": "reverse", "dummyPlayer": "liftCat",
                                  "mainCamera": "player/camera", "cameraHeight": 0.9, "cameraDistance": 1.6,
                                  "lookAtHeight": 0.3}),
@@ -1194,17 +1230,18 @@ def build_cellar():
 def build_scene():
     gun, weapons = build_weapons_and_exits()
     player = instance("Player", "Player", [0, r(0.02 + PLAYER_ORIGIN_HEIGHT), -4.2], [0, 0, 0], id="player", overrides={
-        "": {"PlayerDetection": {"pickButton": "pickButton", "throwButton": "throwButton", "putButton": "putButton",
-                                 "doorButton": "doorButton", "hideButton": "hideButton", "unhideButton": "unhideButton"},
-             "CartHandler": {"throwButton": "dropCartButton"}},
-        "Camera Joint/Player Camera/Laser Gun": {"ButtonEnebleDisable": {"FireButton": "fireButton"}}})
+        "": {"PlayerDetection": {"pickButton": HUD + "pickButton", "throwButton": HUD + "throwButton",
+                                 "putButton": HUD + "putButton", "doorButton": HUD + "doorButton",
+                                 "hideButton": HUD + "hideButton", "unhideButton": HUD + "unhideButton"},
+             "CartHandler": {"throwButton": HUD + "dropCartButton"}},
+        "Camera Joint/Player Camera/Laser Gun": {"ButtonEnebleDisable": {"FireButton": HUD + "fireButton"}}})
     gm = obj("Game Manager", id="gameManager", comps=[comp("GameManager", {
         "maxDays": 5, "player": "player", "playerStartPoint": "playerStart",
-        "KeysCounter": "keysText", "LevelTxt": "dayText", "FailPanel": "failPanel", "PausePanel": "pausePanel",
-        "HitPanel": "hitPanel", "CompletePanel": "completePanel", "BlackBlinkPanel": "blackBlink",
-        "AdPopupPanel": "adPopup", "LevelUp": "levelUp", "FlashLight": "player/torch",
-        "FlashOnButton": "torchOnButton", "FlashOffButton": "torchOffButton", "MusicAudioSource": "music",
-        "FootStepsAudioSource": "footstepsSource", "BtnAudioSource": "buttonSound", "ItemGrab": SND_KEY,
+        "KeysCounter": HUD + "keysText", "LevelTxt": HUD + "dayText", "FailPanel": HUD + "failPanel",
+        "PausePanel": HUD + "pausePanel", "HitPanel": HUD + "hitPanel", "CompletePanel": HUD + "completePanel",
+        "BlackBlinkPanel": HUD + "blackBlink", "AdPopupPanel": HUD + "adPopup", "LevelUp": HUD + "levelUp",
+        "FlashLight": "player/torch", "FlashOnButton": HUD + "torchOnButton", "FlashOffButton": HUD + "torchOffButton",
+        "MusicAudioSource": "music", "FootStepsAudioSource": "footstepsSource", "BtnAudioSource": "buttonSound", "ItemGrab": SND_KEY,
         "KelvoJump": SND_STEP, "FootSteps": SND_STEP, "ItemDrop": SND_DROP, "adInterval": 60})], children=[
         sound("Music", SND_DRONE, id="music", volume=0.7),
         sound("Footsteps", SND_STEP, id="footstepsSource", volume=0.5),
@@ -1216,7 +1253,7 @@ def build_scene():
             obj("Ads Manager", comps=[comp("Ads_Manager")]),
             obj("Desktop Controls", comps=[comp("DesktopControls", {"playerDetection": "player"})]),
             # The night's trace for bots and players: one stamped line per thing that happened.
-            obj("Play Timeline", comps=[comp("PlayTimeline", {"playerDetection": "player", "extraPanels": ["liftSuccess"]})]),
+            obj("Play Timeline", comps=[comp("PlayTimeline", {"playerDetection": "player", "extraPanels": [HUD + "liftSuccess"]})]),
             # Whatever is thrown out of the house or falls through a floor comes back to its start.
             obj("Item Bounds Keeper", comps=[comp("ItemBoundsKeeper", {"center": HOUSE_BOUNDS_CENTER,
                                                                        "size": HOUSE_BOUNDS_SIZE})]),
@@ -1235,7 +1272,7 @@ def build_scene():
             build_tasks(),
             weapons,
             build_cellar(),
-            build_hud(),
+            instance("PlayHUD", "Play HUD", id="hud", overrides=hud_bindings(["bedOne", "bedTwo"])),
         ],
         "_playerGun": gun,
         "settings": {
@@ -1264,6 +1301,7 @@ def main():
     gun = scene.pop("_playerGun")
     templates = {
         "Player": player_template(),
+        "PlayHUD": hud_template(),
         "Door": door_template(),
         "Wardrobe": wardrobe_template(),
         "Chest": chest_template(),

@@ -246,6 +246,36 @@ TEST_F(SceneFileTest, TemplatesNestInsideTemplates) {
     EXPECT_EQ(w.things[2].Get(), &porch);
 }
 
+// A template shared by scenes (the play interface) gets its bindings from each scene: an override
+// may point a nested object's field or event at an object of the scene, and switch off or move a
+// nested object the scene does not use.
+TEST_F(SceneFileTest, AnInstanceBindsItsTemplateToTheSceneAndSwitchesPartsOff) {
+    ASSERT_TRUE(Load("scenes/PanelScene.json"));
+    ASSERT_EQ(world.roots().size(), 3u);
+    GameObject& manager = *Root(0);
+    GameObject& panel = *Root(1);
+    GameObject& watcher = *Root(2);
+    GameObject& ok = Child(panel, "Buttons/Ok");
+    GameObject& extra = Child(panel, "Buttons/Extra");
+
+    Probe& okProbe = ProbeOf(ok);
+    EXPECT_EQ(okProbe.other.Get(), &manager) << "an override's reference resolves in the scene";
+    okProbe.onPing.Invoke();
+    EXPECT_EQ(ProbeOf(manager).pings, 1) << "an override's binding calls the scene's object";
+
+    EXPECT_FALSE(extra.activeSelf());
+    EXPECT_EQ(extra.tag(), "Spare");
+    EXPECT_EQ(extra.layer(), 5);
+    ExpectNear(extra.transform().localPosition(), {1, 2, 3}, "extra");
+    EXPECT_TRUE(ok.activeSelf()) << "the other parts keep the template's flags";
+    EXPECT_EQ(ok.tag(), "Untagged");
+    EXPECT_EQ(panel.tag(), "Hud") << "the root's own flags through an override as well";
+
+    Probe& w = ProbeOf(watcher);
+    EXPECT_EQ(w.buddy.Get(), &okProbe);
+    EXPECT_EQ(w.other.Get(), &Child(panel, "Note")) << "the instance's own children keep the scene's ids";
+}
+
 // Every kind of broken file fails its load with a message naming the file, the object and the
 // field, and the scene before it stays exactly as it was: no object of the broken file is kept
 // and none of its components ran a step.
@@ -272,6 +302,7 @@ TEST_F(SceneFileTest, ABrokenFileFailsWithAMessageAndLeavesTheSceneAlone) {
         {"SelfTemplate.json", {"object 'again'", "template 'templates/Loop.json' contains itself"}, "templates/Loop.json"},
         {"MutualTemplates.json", {"object 'a'", "template 'templates/LoopA.json' contains itself"}, "templates/LoopB.json"},
         {"BadOverride.json", {"object 'door1'", "override 'Hinge'", "component 'SceneProbe'", "field 'squeak'", "unknown field"}},
+        {"BadObjectOverride.json", {"object 'door1'", "override 'Hinge', GameObject", "unknown key 'visible'", "active"}},
         {"UnknownOperation.json", {"object 'Lamp'", "field 'onPing'", "has no operation 'Explode'"}},
         {"TemplateDanglingReference.json", {"object 'Watcher'", "field 'other'", "no object or component with id 'door1/handle'"}},
         {"DoesNotExist.json", {"cannot be read"}},
