@@ -52,6 +52,9 @@ std::optional<AudioFileInfo> ProbeWav(std::string_view b, std::string& error) {
             }
             // A file cut short plays what it has.
             uint64_t available = std::min<uint64_t>(size, b.size() - body);
+            info.dataOffset = body;
+            info.dataBytes = available;
+            info.dataCutShort = available < size;
             info.frames = static_cast<int64_t>(available / static_cast<uint64_t>(blockAlign));
             info.length = static_cast<double>(info.frames) / info.sampleRate;
             return info;

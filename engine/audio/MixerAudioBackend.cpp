@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace engine {
@@ -184,15 +185,29 @@ MixerAudioBackend::~MixerAudioBackend() {
 const std::string& MixerAudioBackend::driver() const { return device_->driver; }
 
 std::shared_ptr<AudioClip> MixerAudioBackend::Decode(const std::string& path, std::string_view bytes, std::string& error) {
-    if (bytes.empty()) {
-        error = "an empty file";
+    // Only what the probe knows reaches the mixer, and a WAV whose header claims more sound than
+    // the file holds goes with its sizes cut to what is there: the mixer allocates what the
+    // header says before reading (4 GB for a 200-byte file), and plays a short file whole.
+    std::optional<AudioFileInfo> info = AudioFileInfo::Probe(bytes, error);
+    if (!info) return nullptr;
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        error = "a file too large to play";
         return nullptr;
+    }
+    std::string mended;
+    if (info->format == AudioFileInfo::Format::Wav && info->dataCutShort) {
+        mended.assign(bytes.substr(0, info->dataOffset + info->dataBytes));
+        auto put32 = [&mended](size_t at, uint64_t value) {
+            for (size_t i = 0; i < 4; ++i) mended[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        };
+        put32(4, mended.size() - 8);
+        put32(info->dataOffset - 4, info->dataBytes);
+        bytes = mended;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     if (!chunk) {
-        std::string probeError;
-        error = AudioFileInfo::Probe(bytes, probeError) ? std::string(Mix_GetError()) : probeError;
+        error = Mix_GetError();
         return nullptr;
     }
     const int bytesPerFrame = device_->channels * static_cast<int>(SDL_AUDIO_BITSIZE(device_->format) / 8);
@@ -200,11 +215,8 @@ std::shared_ptr<AudioClip> MixerAudioBackend::Decode(const std::string& path, st
                         ? static_cast<double>(chunk->alen) / bytesPerFrame / device_->frequency
                         : 0;
     // The file's own rate and channels, for those who ask; the chunk is in the device's format.
-    std::string ignored;
-    std::optional<AudioFileInfo> info = AudioFileInfo::Probe(bytes, ignored);
-    int frequency = info ? info->sampleRate : device_->frequency;
-    int channels = info ? info->channels : device_->channels;
-    return std::make_shared<AudioClip>(path, length, frequency, channels, std::make_unique<MixerClipData>(device_, chunk));
+    return std::make_shared<AudioClip>(path, length, info->sampleRate, info->channels,
+                                       std::make_unique<MixerClipData>(device_, chunk));
 }
 
 bool MixerAudioBackend::Owns(AudioVoiceId id, const Voice& voice) const {

@@ -33,14 +33,37 @@ bool Image::SavePng(const std::string& path, std::string& error) const {
 }
 
 std::optional<Image> Image::Decode(std::string_view bytes, std::string& error) {
-    if (bytes.empty() || bytes.size() > 0x7fffffff) {
-        error = bytes.empty() ? "the file is empty" : "the file is too large";
+    // Content textures are PNG. Anything else is refused by its first bytes, before stb guesses
+    // a format: a few bytes read as TGA can claim a picture of gigabytes.
+    static constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.empty()) {
+        error = "the file is empty";
         return std::nullopt;
     }
+    if (bytes.size() > static_cast<size_t>(kMaxFileBytes)) {
+        error = "the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+        return std::nullopt;
+    }
+    if (bytes.substr(0, kPngSignature.size()) != kPngSignature) {
+        error = "not a PNG file";
+        return std::nullopt;
+    }
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int size = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h,
-                                          &channels, 4);
-    if (!data) {
+    if (!stbi_info_from_memory(data, size, &w, &h, &channels)) {
+        const char* reason = stbi_failure_reason();
+        error = std::string("not a readable image (") + (reason ? reason : "unknown reason") + ")";
+        return std::nullopt;
+    }
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide ||
+        static_cast<int64_t>(w) * static_cast<int64_t>(h) > kMaxPixels) {
+        error = "a picture of " + std::to_string(w) + "x" + std::to_string(h) + " is larger than allowed (" +
+                std::to_string(kMaxSide) + " on a side, " + std::to_string(kMaxPixels / 1000000) + " megapixels)";
+        return std::nullopt;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
+    if (!pixels) {
         const char* reason = stbi_failure_reason();
         error = std::string("not a readable image (") + (reason ? reason : "unknown reason") + ")";
         return std::nullopt;
@@ -49,8 +72,8 @@ std::optional<Image> Image::Decode(std::string_view bytes, std::string& error) {
     image.width = w;
     image.height = h;
     image.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    std::memcpy(image.pixels.data(), data, image.pixels.size());
-    stbi_image_free(data);
+    std::memcpy(image.pixels.data(), pixels, image.pixels.size());
+    stbi_image_free(pixels);
     return image;
 }
 

@@ -23,8 +23,13 @@ struct Image {
 
     // Writes a PNG; false with `error` filled when the file cannot be written.
     bool SavePng(const std::string& path, std::string& error) const;
-    // Decodes PNG (or JPEG, BMP, TGA) bytes into RGBA; nothing with `error` filled when broken.
+    // Decodes PNG bytes into RGBA; nothing with `error` filled when they are broken, are no PNG,
+    // or claim a picture beyond the limits below (checked before anything is decoded).
     static std::optional<Image> Decode(std::string_view bytes, std::string& error);
+
+    static constexpr int kMaxSide = 8192;
+    static constexpr int64_t kMaxPixels = 64'000'000;
+    static constexpr int64_t kMaxFileBytes = 256 << 20;
 };
 
 } // namespace engine

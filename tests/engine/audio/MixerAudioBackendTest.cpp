@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -59,6 +62,45 @@ TEST_F(MixerAudioBackendTest, GeneratedWavsAndContentFilesDecodeToTheirLength) {
     std::string error;
     EXPECT_EQ(backend_->Decode("junk.wav", "RIFF....WAVEnothing", error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// Every SDL allocation is counted while a test watches, so it can see what a file made SDL ask for.
+struct LargestSdlAllocation {
+    static inline size_t largest = 0;
+    static inline SDL_malloc_func malloc_ = nullptr;
+    static inline SDL_calloc_func calloc_ = nullptr;
+    static inline SDL_realloc_func realloc_ = nullptr;
+    static inline SDL_free_func free_ = nullptr;
+
+    LargestSdlAllocation() {
+        largest = 0;
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        SDL_SetMemoryFunctions(
+            [](size_t size) { return Note(size), malloc_(size); },
+            [](size_t count, size_t size) { return Note(count * size), calloc_(count, size); },
+            [](void* p, size_t size) { return Note(size), realloc_(p, size); }, free_);
+    }
+    ~LargestSdlAllocation() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+    static void Note(size_t size) { largest = std::max(largest, size); }
+};
+
+TEST_F(MixerAudioBackendTest, AWavHeaderClaimingMoreThanTheFileHoldsPlaysWhatIsThere) {
+    // 200 bytes whose data block claims 4 GB, and the same cut one byte into its sound.
+    std::string claimsFourGigabytes = MakeWav(0.1).substr(0, 200);
+    for (int i = 0; i < 4; ++i) claimsFourGigabytes[40 + i] = i ? '\xff' : '\xf0';
+    const std::string cutShort = MakeWav(0.1).substr(0, 45);
+    for (const std::string& bytes : {claimsFourGigabytes, cutShort}) {
+        std::string error;
+        LargestSdlAllocation watch;
+        auto clip = backend_->Decode("claims.wav", bytes, error);
+        ASSERT_NE(clip, nullptr) << error;
+        EXPECT_NEAR(clip->length(), (bytes.size() - 44) / 2 / 8000.0, 1e-3);
+        EXPECT_LT(LargestSdlAllocation::largest, 1u << 20) << "SDL was asked for what the header claims";
+    }
+    // Files that are no WAV or Ogg never reach the mixer.
+    std::string error;
+    EXPECT_EQ(backend_->Decode("tune.mp3", "ID3\x03\x00 not a sound we know", error), nullptr);
+    EXPECT_EQ(error, "not a WAV or Ogg file");
 }
 
 TEST_F(MixerAudioBackendTest, VoicesPlayStopPauseAndEndOnTheDevice) {
