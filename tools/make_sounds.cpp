@@ -463,6 +463,39 @@ bool WriteEffects(const std::filesystem::path& root) {
         }), 0.8f));
     }
 
+    // Hexmora's step: a heavy bare foot on boards, a deep thud with the floor's creak after it,
+    // low enough to carry through walls without sounding like the cat's own light steps.
+    {
+        Noise n{181};
+        Biquad boards;
+        boards.BandPass(420, 2.5, rate);
+        ok &= WriteWav(root / "enemy-step.wav", Normalise(Make(0.45, rate, [&](double t, size_t) {
+            double thud = Thump(t, 0, 95, 42, 14);
+            double slap = boards.Run(n.Next()) * Hit(t, 0, 0.002, 30) * 1.2;
+            double creak = t > 0.08 ? 0.25 * std::sin(2 * kPi * (230 + 60 * std::sin(t * 31)) * t) * Hit(t, 0.08, 0.04, 9) : 0.0;
+            return static_cast<float>(std::tanh((thud + slap + creak) * 1.5) * Fade(t, 0.45, 0.02));
+        }), 0.9f));
+    }
+
+    // A chase begins: two heartbeats under a rising shriek, short enough to leave the chase
+    // music the room it needs.
+    {
+        Noise n{191};
+        Biquad hiss;
+        hiss.HighPass(2500, 0.7, rate);
+        ok &= WriteWav(root / "chase-sting.wav", Normalise(Make(1.2, rate, [&](double t, size_t) {
+            double heart = Thump(t, 0, 70, 38, 11) + 0.8 * Thump(t, 0.24, 65, 36, 11) + 0.9 * Thump(t, 0.62, 70, 38, 11) +
+                           0.7 * Thump(t, 0.86, 65, 36, 11);
+            double rise = std::pow(2.0, t * 1.2);
+            double shriek = 0;
+            for (double f : {523.3, 554.4, 784.0})
+                for (int h = 1; h <= 3; ++h) shriek += std::sin(2 * kPi * f * rise * h * t) / (h * 1.5);
+            shriek *= 0.18 * std::min(1.0, t / 0.5) * std::exp(-std::max(0.0, t - 0.7) * 6);
+            double air = hiss.Run(n.Next()) * 0.15 * Hit(t, 0.05, 0.3, 3);
+            return static_cast<float>(std::tanh((0.9 * heart + shriek + air) * 1.3) * Fade(t, 1.2, 0.05));
+        }), 0.95f));
+    }
+
     return ok;
 }
 

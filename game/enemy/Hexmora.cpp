@@ -59,6 +59,7 @@ void Hexmora::Reflect(engine::TypeBuilder<Hexmora>& t) {
         .Field("HitSound", &Hexmora::HitSound)
         .Field("ChaseSound", &Hexmora::ChaseSound)
         .Field("BgSound", &Hexmora::BgSound)
+        .Field("ChaseStingSound", &Hexmora::ChaseStingSound)
         .Field("safeText", &Hexmora::safeText)
         .Field("timerText", &Hexmora::timerText)
         .Field("walkSpeed", &Hexmora::walkSpeed)
@@ -139,6 +140,7 @@ void Hexmora::Start() {
     if (engine::Slider* bar = healthBar.Get()) {
         bar->maxValue = static_cast<float>(maxHealth);
         bar->SetValue(static_cast<float>(maxHealth));
+        SetShown(&bar->gameObject(), false);
     }
 
     BloodPanelCheck = true;
@@ -244,6 +246,8 @@ void Hexmora::UpdateSearchHide() {
 void Hexmora::StartChaseToPlayer(bool forceRepath) {
     // A finished catch leaves the enemy in Attack until a reset: nothing restarts a chase from it.
     if (!isAlive || isAttacking || currentState == AIState::Attack || currentState == AIState::Dead) return;
+    // From wandering this is a new chase; from a search or a chase it goes on.
+    if (!isChasing && ChaseStingSound) ChaseStingSound->Play();
     currentState = AIState::Chase;
     isChasing = true;
     isSearchingHide = false;
@@ -417,7 +421,7 @@ void Hexmora::UpdateUIForSafe() {
 
 void Hexmora::UpdateUIForChase() {
     SetShown(safeText, false);
-    SetShown(timerText, false);
+    SetShown(timerText, true);
 }
 
 // ---- Senses ------------------------------------------------------------------------------------
@@ -519,7 +523,10 @@ void Hexmora::TakeDamage(int amount) {
 }
 
 void Hexmora::SetHealthBarValue() {
-    if (engine::Slider* bar = healthBar.Get()) bar->SetValue(static_cast<float>(currentHealth));
+    engine::Slider* bar = healthBar.Get();
+    if (!bar) return;
+    bar->SetValue(static_cast<float>(currentHealth));
+    SetShown(&bar->gameObject(), currentHealth < maxHealth);
 }
 
 void Hexmora::Die() { StartDeath(); }

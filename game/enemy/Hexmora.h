@@ -65,6 +65,10 @@ public:
     engine::Ref<engine::AudioSource> HitSound;
     engine::Ref<engine::AudioSource> ChaseSound;
     engine::Ref<engine::AudioSource> BgSound;
+    // Optional: a short sting (a heartbeat under a shriek) played once when a chase begins, so a
+    // player who is not looking at the indicator hears that it is coming.
+    engine::Ref<engine::AudioSource> ChaseStingSound;
+    // The indicators: `safeText` while wandering, `timerText` while chasing or searching.
     engine::Ref<engine::Text> safeText;
     engine::Ref<engine::Text> timerText;
 
@@ -98,6 +102,8 @@ public:
 
     // Health and life
     int maxHealth = 100;
+    // Shown only once the enemy has been hurt: a full bar over a monster no one has touched reads
+    // as the player's own health.
     engine::Ref<engine::Slider> healthBar;
     engine::Ref<engine::GameObject> BloodParticles;
     engine::Ref<engine::AudioSource> DieSound;

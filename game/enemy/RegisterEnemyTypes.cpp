@@ -3,6 +3,7 @@
 #include "engine/core/Reflection.h"
 #include "game/enemy/CatchCutscene.h"
 #include "game/enemy/CatchStage.h"
+#include "game/enemy/FootstepEmitter.h"
 #include "game/enemy/Hexmora.h"
 #include "game/enemy/HexmoraRespawn.h"
 
@@ -14,6 +15,7 @@ void RegisterEnemyTypes() {
     types.Register<CatchCutscene>("CatchCutscene");
     types.Register<HexmoraRespawn>("HexmoraRespawn");
     types.Register<CatchStage>("CatchStage");
+    types.Register<FootstepEmitter>("FootstepEmitter");
 }
 
 } // namespace zorvik

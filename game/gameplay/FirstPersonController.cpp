@@ -1,5 +1,6 @@
 #include "game/gameplay/FirstPersonController.h"
 
+#include "engine/services/SettingsStore.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -87,7 +88,11 @@ void FirstPersonController::Reflect(engine::TypeBuilder<FirstPersonController>& 
         .Field("enableHeadBob", &FirstPersonController::enableHeadBob)
         .Field("joint", &FirstPersonController::joint)
         .Field("bobSpeed", &FirstPersonController::bobSpeed)
-        .Field("bobAmount", &FirstPersonController::bobAmount);
+        .Field("bobAmount", &FirstPersonController::bobAmount)
+        .Property("pitch", &FirstPersonController::Pitch)
+        .Property("lookSpeed", &FirstPersonController::LookSpeed)
+        .Operation("ResetLook", &FirstPersonController::ResetLook)
+        .Operation("ApplyLookSpeedSetting", &FirstPersonController::ApplyLookSpeedSetting);
 }
 
 void FirstPersonController::WarnOnce(bool& warned, const std::string& what) {
@@ -138,6 +143,7 @@ void FirstPersonController::Start() {
     }
 
     sprintBarCG = gameObject().GetComponentInChildren<engine::CanvasGroup>();
+    ApplyLookSpeedSetting();
 
     engine::UiImage* bg = sprintBarBG.Get();
     engine::UiImage* bar = sprintBar.Get();
@@ -172,7 +178,15 @@ void FirstPersonController::BlendFov(float goal, float factor, float dt) {
 
 void FirstPersonController::Update() {
     float dt = world().time().deltaTime();
-    Look();
+    // Time stands still behind the pause, fail, complete and ad panels: the pointer is free to
+    // press their buttons, so its motion must not turn the view behind them, and the crosshair
+    // has no place over them. The first frame after them is skipped too: capturing the mouse
+    // again can report the jump to the window's centre as motion.
+    bool timeRuns = world().time().timeScale() > 0;
+    if (timeRuns && timeWasStopped) ApplyLookSpeedSetting();  // the settings may have changed meanwhile
+    if (timeRuns && !timeWasStopped) Look();
+    timeWasStopped = !timeRuns;
+    if (crosshair) ShowCrosshair(timeRuns);
     Zoom(dt);
     Sprint(dt);
 
@@ -200,12 +214,43 @@ void FirstPersonController::Look() {
     engine::Camera* cam = Cam();
     if (!cam) return;
     engine::Input& input = world().input();
-    yaw = transform().localEulerAngles().y + input.GetAxis("Mouse X") * mouseSensitivity;
-    float delta = input.GetAxis("Mouse Y") * mouseSensitivity;
+    float sensitivity = mouseSensitivity * lookSpeed;
+    yaw = transform().localEulerAngles().y + input.GetAxis("Mouse X") * sensitivity;
+    float delta = input.GetAxis("Mouse Y") * sensitivity;
     pitch = invertCamera ? pitch + delta : pitch - delta;
     pitch = engine::Clamp(pitch, -maxLookAngle, maxLookAngle);
     transform().SetLocalEulerAngles({0, yaw, 0});
     cam->transform().SetLocalEulerAngles({pitch, 0, 0});
+}
+
+void FirstPersonController::ResetLook() {
+    pitch = 0;
+    yaw = transform().localEulerAngles().y;
+    if (engine::Camera* cam = playerCamera.Get()) cam->transform().SetLocalEulerAngles({0, 0, 0});
+}
+
+void FirstPersonController::ApplyLookSpeedSetting() {
+    const engine::SettingsStore& store = world().settings();
+    lookSpeed = 1;
+    if (!store.HasKey(kLookSpeedKey)) return;
+    float a = store.GetFloat(kLookSpeedKey, 1);
+    // Two defaults coming back differently means the key holds another type.
+    bool isFloat = a == store.GetFloat(kLookSpeedKey, 2);
+    if (isFloat && std::isfinite(a) && a >= kMinLookSpeed && a <= kMaxLookSpeed) {
+        lookSpeed = a;
+        return;
+    }
+    if (!warnedLookSpeed_) {
+        warnedLookSpeed_ = true;
+        world().log().Warning("Stored look speed '" + std::string(kLookSpeedKey) + "' is " +
+                              (isFloat ? "out of range (" + std::to_string(a) + ")" : std::string("not a number")) +
+                              "; using 1.");
+    }
+}
+
+void FirstPersonController::ShowCrosshair(bool shown) {
+    if (engine::UiImage* image = crosshairObject.Get())
+        if (image->gameObject().activeSelf() != shown) image->gameObject().SetActive(shown);
 }
 
 void FirstPersonController::Zoom(float dt) {

@@ -14,20 +14,29 @@
 #include "engine/ui/UiImage.h"
 
 #include <string>
+#include <string_view>
 
 namespace zorvik {
 
 class FirstPersonController : public engine::Component {
 public:
+    // The stored look speed the settings write: a factor on `mouseSensitivity` (1 when absent).
+    static constexpr std::string_view kLookSpeedKey = "MouseSensivity";
+    // Stored look speeds outside this range are taken for damage and read as 1.
+    static constexpr float kMinLookSpeed = 0.05f;
+    static constexpr float kMaxLookSpeed = 10;
+
     // Camera and look
     engine::Ref<engine::Camera> playerCamera;
     float fov = 60;
     bool invertCamera = false;
     // Written by respawn, hiding, bed hiding and the pipe escape to take look away.
     bool cameraCanMove = true;
+    // Degrees per unit of look axis, before the stored look speed multiplies it.
     float mouseSensitivity = 2;
     float maxLookAngle = 50;
     bool lockCursor = true;
+    // Shown while play runs; hidden behind the pause, fail, complete and ad panels (time stops there).
     bool crosshair = true;
     std::string crosshairImage;
     engine::Color crosshairColor = engine::Color::White();
@@ -74,7 +83,13 @@ public:
     float bobSpeed = 10;
     engine::Vec3 bobAmount{0.15f, 0.05f, 0};
 
+    // Levels the view and faces where the body faces (a respawn: the new day starts looking ahead).
+    void ResetLook();
+    // Reads the stored look speed again (the settings changed it).
+    void ApplyLookSpeedSetting();
+
     // Read-only views of the running state (the interface, other parts and tests look at them).
+    float LookSpeed() const { return lookSpeed; }
     float Yaw() const { return yaw; }
     float Pitch() const { return pitch; }
     bool IsZoomed() const { return isZoomed; }
@@ -120,8 +135,12 @@ private:
     engine::Camera* Cam();
     engine::Transform* Joint();
 
+    void ShowCrosshair(bool shown);
+
     float yaw = 0;
     float pitch = 0;
+    float lookSpeed = 1;     // the stored factor on mouseSensitivity
+    bool timeWasStopped = false;  // a panel held time last frame
     bool isZoomed = false;
     bool isWalking = false;
     bool isGrounded = false;
@@ -147,6 +166,7 @@ private:
     bool warnedBody_ = false;
     bool warnedBar_ = false;
     bool warnedSpeedReduction_ = false;
+    bool warnedLookSpeed_ = false;
 };
 
 } // namespace zorvik

@@ -164,6 +164,8 @@ void GameManager::RespawnPlayer() {
     // Resetting the scanner runs other code; make sure both ends still exist before moving.
     if (!player || !playerStartPoint) return;
     player->SetPositionAndRotation(playerStartPoint->position(), playerStartPoint->rotation());
+    // A new day starts looking ahead, not at the floor or ceiling where the catch left the view.
+    if (FirstPersonController* controller = playerController.Get()) controller->ResetLook();
 }
 
 // ---- bound to interface controls ----

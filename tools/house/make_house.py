@@ -49,6 +49,8 @@ SND_GEM = "sounds/gem.wav"
 SND_CHASE = "sounds/chase-music.ogg"
 SND_STING = "sounds/catch-sting.wav"
 SND_HIT = "sounds/hit.wav"
+SND_ENEMY_STEP = "sounds/enemy-step.wav"
+SND_CHASE_STING = "sounds/chase-sting.wav"
 SND_LASER = "sounds/laser.wav"
 SND_BOOM = "sounds/explosion.wav"
 SND_LIFT = "sounds/lift.wav"
@@ -161,10 +163,14 @@ def instance(template, name, pos=None, rot=None, id=None, overrides=None, tag=No
     return o
 
 
-def sound(name, clip, loop=False, volume=1.0, spatial=0.0, play=False, id=None, pitch=None):
+def sound(name, clip, loop=False, volume=1.0, spatial=0.0, play=False, id=None, pitch=None, near=None, far=None):
     f = {"clip": clip, "loop": loop, "volume": volume, "playOnAwake": play, "spatialBlend": spatial}
     if pitch is not None:
         f["pitch"] = pitch
+    if near is not None:
+        f["minDistance"] = near
+    if far is not None:
+        f["maxDistance"] = far
     return obj(name, comps=[comp("AudioSource", f)], id=id)
 
 
@@ -913,11 +919,17 @@ def build_enemy():
         comp("Animator", {"controller": "anim/Hexmora.controller.json"}),
         comp("Hexmora", {"hexmoraAnimator": "hexmora", "agent": "hexmora", "player": "player", "failPanel": "catchStage",
                          "BloodPanel": HUD + "bloodPanel", "HitSound": "enemyHit", "ChaseSound": "enemyChase",
-                         "BgSound": "enemyBg", "DieSound": "enemyDie", "safeText": HUD + "safeText", "timerText": HUD + "timerText",
+                         "BgSound": "enemyBg", "DieSound": "enemyDie", "ChaseStingSound": "enemySting",
+                         "safeText": HUD + "safeText", "timerText": HUD + "timerText",
                          "healthBar": HUD + "healthBar", "BloodParticles": "bloodParticles", "walkSpeed": 1.1,
                          "runSpeed": 2.8, "dayStartPositions": ["dayStart%d" % (i + 1) for i in range(5)]}),
+        # Its steps carry through the house: full within 2.5 m, half at 5, a quarter at 10.
+        comp("FootstepEmitter", {"source": "enemySteps", "strideLength": 0.8, "runSpeed": 2.0, "runStrideLength": 1.2,
+                                 "walkVolume": 0.75, "runVolume": 1.0}),
     ], children=[
         enemy_body(),
+        sound("Footsteps", SND_ENEMY_STEP, spatial=1, id="enemySteps", near=2.5, far=30),
+        sound("Chase Sting", SND_CHASE_STING, volume=0.9, id="enemySting"),
         sound("Hit Sound", SND_HIT, spatial=1, id="enemyHit", pitch=0.7),
         sound("Chase Sound", SND_CHASE, loop=True, volume=0.9, id="enemyChase"),
         sound("Background Sound", SND_DRONE, loop=True, volume=0.5, id="enemyBg", play=True),

@@ -39,6 +39,7 @@ const Generated kSounds[] = {
     {"sounds/laser.wav", 0.4, false},          {"sounds/explosion.wav", 1.6, false},
     {"sounds/bomb-fuse.wav", 1.0, true},       {"sounds/robot-step.wav", 0.35, false},
     {"sounds/lift.wav", 2.0, false},           {"sounds/pipe-suck.wav", 1.0, false},
+    {"sounds/enemy-step.wav", 0.45, false},    {"sounds/chase-sting.wav", 1.2, false},
 };
 
 bool IsWav(const std::string& path) { return path.ends_with(".wav"); }

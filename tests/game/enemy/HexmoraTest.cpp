@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace zorvik {
@@ -265,7 +266,56 @@ TEST(HexmoraTest, StartingAChaseRunsAtTheChaseSpeedWithChaseMusic) {
     EXPECT_FALSE(s.bgSound->isPlaying());
     s.tw.Frame();
     EXPECT_FALSE(s.safeText->gameObject().activeSelf());
-    EXPECT_FALSE(s.timerText->gameObject().activeSelf());
+    EXPECT_TRUE(s.timerText->gameObject().activeSelf()) << "the chase indicator shows while it chases";
+}
+
+TEST(HexmoraTest, TheIndicatorsFollowTheStatesAndTheStingMarksEachNewChase) {
+    EnemyScene s;
+    s.NoWander();
+    s.enemy->detectionRadius = 0;
+    s.enemy->ChaseStingSound = s.Sound("ChaseSting");
+    s.enemy->ChaseStingSound->loop = false;
+    s.Begin();
+    auto indicators = [&] {
+        return std::pair{s.safeText->gameObject().activeSelf(), s.timerText->gameObject().activeSelf()};
+    };
+    EXPECT_EQ(indicators(), std::pair(true, false)) << "wandering: safe";
+    EXPECT_EQ(s.enemy->ChaseStingSound->playCount(), 0);
+
+    s.enemy->StartChaseToPlayer(true);
+    s.tw.Frame();
+    EXPECT_EQ(indicators(), std::pair(false, true)) << "chasing";
+    EXPECT_EQ(s.enemy->ChaseStingSound->playCount(), 1);
+    s.enemy->OnSoundHeard({});  // another noise while it chases: the same chase
+    s.tw.Frame();
+    EXPECT_EQ(s.enemy->ChaseStingSound->playCount(), 1);
+
+    s.HidePlayerInSpot({7, 0, 7}, {6, 0, 7});
+    s.tw.Frame();
+    ASSERT_EQ(s.enemy->CurrentState(), State::SearchHide);
+    EXPECT_EQ(indicators(), std::pair(false, true)) << "searching is still a chase";
+    s.detection->UnhideFromSpot();
+    s.tw.Frame();
+    ASSERT_EQ(s.enemy->CurrentState(), State::Chase);
+    EXPECT_EQ(s.enemy->ChaseStingSound->playCount(), 1) << "a search that turns back into the chase goes on";
+
+    s.enemy->StopChase();
+    s.tw.Frame();
+    EXPECT_EQ(indicators(), std::pair(true, false)) << "back to wandering: safe";
+    s.enemy->StartChaseToPlayer(true);
+    EXPECT_EQ(s.enemy->ChaseStingSound->playCount(), 2) << "a new chase stings again";
+}
+
+TEST(HexmoraTest, TheHealthBarShowsOnlyOnceTheEnemyIsHurt) {
+    EnemyScene s;
+    s.NoWander();
+    s.Begin();
+    EXPECT_FALSE(s.healthBar->gameObject().activeSelf()) << "a full bar over an untouched enemy reads as the player's";
+    s.enemy->TakeDamage(10);
+    EXPECT_TRUE(s.healthBar->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(s.healthBar->value, 90);
+    s.enemy->ResetForDay(0);
+    EXPECT_FALSE(s.healthBar->gameObject().activeSelf()) << "healed for the new day";
 }
 
 TEST(HexmoraTest, StopChaseGoesBackToWandering) {

@@ -4,6 +4,7 @@
 #include "game/gameplay/FirstPersonController.h"
 
 #include "engine/app/EngineTypes.h"
+#include "engine/services/SettingsStore.h"
 #include "engine/core/AssetSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
@@ -288,6 +289,80 @@ TEST(FirstPersonControllerLookTest, NoLookWhileCameraCannotMove) {
     p.tw.Frame();
     EXPECT_FLOAT_EQ(p.fpc->Pitch(), 0);
     EXPECT_NEAR(p.body->transform().localEulerAngles().y, 0, 1e-3f);
+}
+
+TEST(FirstPersonControllerLookTest, APanelThatStopsTimeStopsLookAndHidesTheCrosshair) {
+    PlayerRig p;
+    ASSERT_TRUE(p.crosshairImage->gameObject().activeSelf());
+    p.tw->time().SetTimeScale(0);  // the pause, fail, complete and ad panels stop time
+    p.input().AddAxisDelta("Mouse X", 30);
+    p.input().AddAxisDelta("Mouse Y", 10);
+    p.tw.Frame();
+    EXPECT_FLOAT_EQ(p.fpc->Pitch(), 0) << "moving the pointer to a panel's button turns nothing";
+    EXPECT_NEAR(p.body->transform().localEulerAngles().y, 0, 1e-3f);
+    EXPECT_FALSE(p.crosshairImage->gameObject().activeSelf());
+
+    p.tw->time().SetTimeScale(1);
+    p.input().AddAxisDelta("Mouse Y", 10);  // the jump a recaptured mouse may report
+    p.tw.Frame();
+    EXPECT_FLOAT_EQ(p.fpc->Pitch(), 0) << "the first frame back in play is skipped";
+    EXPECT_TRUE(p.crosshairImage->gameObject().activeSelf());
+    p.input().AddAxisDelta("Mouse Y", 10);
+    p.tw.Frame();
+    EXPECT_FLOAT_EQ(p.fpc->Pitch(), -20) << "then look works as before";
+}
+
+TEST(FirstPersonControllerLookTest, TheStoredLookSpeedScalesLookAndDamagedValuesReadAsOne) {
+    struct Case {
+        const char* what;
+        std::function<void(engine::SettingsStore&)> store;
+        float lookSpeed;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"absent", [](engine::SettingsStore&) {}, 1, false},
+        {"slow", [](engine::SettingsStore& s) { s.SetFloat("MouseSensivity", 0.5f); }, 0.5f, false},
+        {"fast", [](engine::SettingsStore& s) { s.SetFloat("MouseSensivity", 3); }, 3, false},
+        {"zero", [](engine::SettingsStore& s) { s.SetFloat("MouseSensivity", 0); }, 1, true},
+        {"huge", [](engine::SettingsStore& s) { s.SetFloat("MouseSensivity", 1e9f); }, 1, true},
+        {"not a number", [](engine::SettingsStore& s) { s.SetFloat("MouseSensivity", std::nanf("")); }, 1, true},
+        {"a string", [](engine::SettingsStore& s) { s.SetString("MouseSensivity", "fast"); }, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerRig p([&](FirstPersonController& f) { c.store(f.world().settings()); });
+        EXPECT_FLOAT_EQ(p.fpc->LookSpeed(), c.lookSpeed);
+        EXPECT_EQ(WarningsContaining(p.tw, "MouseSensivity"), c.warns ? 1 : 0);
+        p.input().AddAxisDelta("Mouse Y", 5);
+        p.tw.Frame();
+        EXPECT_NEAR(p.fpc->Pitch(), -5 * 2 * c.lookSpeed, 1e-3f);
+    }
+}
+
+TEST(FirstPersonControllerLookTest, ASettingChangedBehindAPanelAppliesWhenPlayResumes) {
+    PlayerRig p;
+    p.tw->time().SetTimeScale(0);
+    p.tw.Frame();
+    p.tw->settings().SetFloat("MouseSensivity", 2);
+    p.tw->time().SetTimeScale(1);
+    p.tw.Frame();
+    EXPECT_FLOAT_EQ(p.fpc->LookSpeed(), 2);
+}
+
+TEST(FirstPersonControllerLookTest, ResetLookLevelsTheViewAndKeepsTheBodysHeading) {
+    PlayerRig p;
+    p.input().AddAxisDelta("Mouse X", 20);
+    p.input().AddAxisDelta("Mouse Y", 15);
+    p.tw.Frame();
+    ASSERT_NEAR(p.fpc->Pitch(), -30, 1e-3f);
+    p.body->transform().SetLocalEulerAngles({0, 90, 0});  // the respawn puts the body at the start point
+    p.fpc->ResetLook();
+    EXPECT_FLOAT_EQ(p.fpc->Pitch(), 0);
+    EXPECT_NEAR(p.camera->transform().localEulerAngles().x, 0, 1e-3f);
+    EXPECT_NEAR(p.fpc->Yaw(), 90, 1e-3f);
+    p.input().AddAxisDelta("Mouse Y", 1);
+    p.tw.Frame();
+    EXPECT_NEAR(p.fpc->Pitch(), -2, 1e-3f) << "look goes on from level, not from the old pitch";
 }
 
 TEST(FirstPersonControllerZoomTest, TheKeyTogglesZoomAndTheViewBlendsEachWay) {

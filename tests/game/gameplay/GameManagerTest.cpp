@@ -7,6 +7,7 @@
 #include "engine/core/AssetSource.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Application.h"
@@ -384,6 +385,23 @@ TEST(GameManagerRespawnTest, ThePlayerIsReactivatedStilledAndPutAtTheStartPoint)
     const Vec3 expected = rig.start.transform().forward();
     EXPECT_NEAR(forward.x, expected.x, 1e-5f);
     EXPECT_NEAR(forward.z, expected.z, 1e-5f);
+}
+
+TEST(GameManagerRespawnTest, TheNewDayStartsWithALevelView) {
+    PlayScene s;
+    RespawnRig rig(s);
+    GameObject& cameraObject = s.tw.Create("Camera", &rig.playerObject);
+    rig.controller->playerCamera = cameraObject.AddComponent<engine::Camera>();
+    rig.controller->cameraCanMove = true;
+    rig.playerObject.SetActive(true);
+    s.tw.Frame();
+    s.tw->input().AddAxisDelta("Mouse Y", 20);  // caught looking at the floor
+    s.tw.Frame();
+    ASSERT_LT(rig.controller->Pitch(), -10);
+    s.gm->RespawnPlayer();
+    EXPECT_FLOAT_EQ(rig.controller->Pitch(), 0);
+    EXPECT_NEAR(cameraObject.transform().localEulerAngles().x, 0, 1e-3f);
+    EXPECT_NEAR(rig.controller->Yaw(), 90, 1e-3f) << "facing where the start point faces";
 }
 
 TEST(GameManagerRespawnTest, TheInteractionStateIsResetOnThePlayersScanner) {
