@@ -15,6 +15,8 @@ HeadlessDriver::HeadlessDriver(WorldOptions worldOptions, HeadlessDriverOptions 
     if (!(options_.frameSeconds > 0) || !std::isfinite(options_.frameSeconds)) options_.frameSeconds = 1.0 / 60.0;
     worldOptions.headless = true;
     world_ = std::make_unique<World>(std::move(worldOptions));
+    // The saves are read at start-up, before the timeline listens, not in the first frame that asks.
+    world_->settings();
     clock_ = world_.get();
     sinkId_ = world_->log().AddSink([this](const LogRecord& r) { OnLog(r); });
     // Scene switches belong on the timeline; the scene manager itself reports only failures.

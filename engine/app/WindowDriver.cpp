@@ -31,6 +31,8 @@ std::unique_ptr<WindowDriver> WindowDriver::Create(WorldOptions worldOptions, Wi
     worldOptions.headless = false;
     driver->world_ = std::make_unique<World>(std::move(worldOptions));
     World& world = *driver->world_;
+    // The saves are read at start-up, before the timeline listens, not in the first frame that asks.
+    world.settings();
     driver->clock_ = &world;
     WindowDriver* self = driver.get();
     world.log().AddSink([self](const LogRecord& r) {

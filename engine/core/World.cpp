@@ -3,10 +3,6 @@
 #include "engine/core/AssetSource.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
-#include "engine/input/Input.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/services/Application.h"
-#include "engine/services/SettingsStore.h"
 #include "engine/tasks/SequenceScheduler.h"
 
 #include <algorithm>
@@ -25,17 +21,10 @@ GameObject& StagedObjects::Create(std::string name, GameObject* parent) {
 World::World(WorldOptions options) : options_(std::move(options)) {
     random_ = std::make_unique<Random>();
     random_->Seed(options_.seed);
-    input_ = std::make_unique<Input>();
     sequences_ = std::make_unique<SequenceScheduler>(time_, log_);
-    std::filesystem::path settingsFile;
-    if (!options_.dataDirectory.empty()) settingsFile = options_.dataDirectory / "settings.json";
-    settings_ = std::make_unique<SettingsStore>(settingsFile, log_);
-    settings_->Load();
-    application_ = std::make_unique<Application>(log_);
     std::filesystem::path content = options_.contentDirectory.empty() ? std::filesystem::path(ZORVIK_CONTENT_DIR)
                                                                       : options_.contentDirectory;
     assets_ = std::make_unique<FolderAssetSource>(content);
-    scenes_ = std::make_unique<SceneManager>(*this);
 }
 
 World::~World() {
@@ -43,7 +32,7 @@ World::~World() {
     // their disable and destroy steps while everything still exists.
     tearingDown_ = true;
     for (int guard = 0; !roots_.empty() && guard < 1000000; ++guard) DestroyNow(*roots_.back());
-    scenes_.reset();
+    scenes_.Reset();
     subsystems_.clear();
 }
 
@@ -455,7 +444,7 @@ void World::EndOfFrame() {
             if (GameObject* o = ref.Get()) DestroyNow(*o);
     }
     CompactUpdateList();
-    scenes_->ProcessPendingLoad();
+    ForEachService([](WorldService& s) { s.EndOfFrame(); });
     CompactUpdateList();
 }
 
@@ -504,7 +493,7 @@ void World::Step(double realDeltaSeconds) {
     time_.deltaTime_ = std::min(real, Time::kMaximumDeltaTime) * time_.timeScale_;
     time_.time_ += time_.deltaTime_;
 
-    input_->BeginFrame();
+    ForEachService([](WorldService& s) { s.BeginFrame(); });
     ForEachSubsystem([&](Subsystem& s) { s.PollInput(*this); });
 
     RunFixedSteps();
@@ -523,7 +512,7 @@ void World::Step(double realDeltaSeconds) {
     StepComponents(&Component::lastLateUpdateFrame_, time_.frameCount_, [](Component& c) { c.LateUpdate(); });
     ForEachSubsystem([&](Subsystem& s) { s.EvaluateAnimation(*this); });
 
-    scenes_->UpdateBackgroundLoads();
+    ForEachService([](WorldService& s) { s.BeforeRender(); });
     ForEachSubsystem([&](Subsystem& s) { s.Render(*this); });
 
     EndOfFrame();

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
+#include "engine/core/WorldService.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -75,11 +76,14 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Random& random() { return *random_; }
-    Input& input() { return *input_; }
     SequenceScheduler& sequences() { return *sequences_; }
-    SceneManager& scenes() { return *scenes_; }
-    SettingsStore& settings() { return *settings_; }
-    Application& application() { return *application_; }
+    // The services of the layers above, each made on first use by the layer that defines it
+    // (input/Input.cpp, scene/SceneManager.cpp, services/SettingsStore.cpp, services/Application.cpp).
+    Input& input();
+    SceneManager& scenes();
+    // Read from the data directory's settings.json when first asked for.
+    SettingsStore& settings();
+    Application& application();
     const AssetSource& assets() const { return *assets_; }
     void SetAssetSource(std::unique_ptr<AssetSource> source);
 
@@ -163,6 +167,12 @@ private:
     void ForEachSubsystem(F&& f) {
         for (size_t i = 0; i < subsystems_.size(); ++i) f(*subsystems_[i]);
     }
+    // In a fixed order, whichever have been made.
+    template <class F>
+    void ForEachService(F&& f) {
+        for (WorldService* s : {input_.hooks(), settings_.hooks(), application_.hooks(), scenes_.hooks()})
+            if (s) f(*s);
+    }
 
     // Lifecycle plumbing.
     void RefreshComponent(Component& c);
@@ -191,12 +201,12 @@ private:
     Log log_;
     Time time_;
     std::unique_ptr<Random> random_;
-    std::unique_ptr<Input> input_;
+    WorldServiceSlot<Input> input_;
     std::unique_ptr<SequenceScheduler> sequences_;
-    std::unique_ptr<SettingsStore> settings_;
-    std::unique_ptr<Application> application_;
+    WorldServiceSlot<SettingsStore> settings_;
+    WorldServiceSlot<Application> application_;
     std::unique_ptr<AssetSource> assets_;
-    std::unique_ptr<SceneManager> scenes_;
+    WorldServiceSlot<SceneManager> scenes_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;

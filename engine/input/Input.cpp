@@ -1,9 +1,16 @@
 #include "engine/input/Input.h"
 
+#include "engine/core/World.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace engine {
+
+Input& World::input() {
+    if (Input* input = input_.get()) return *input;
+    return input_.Put(std::make_unique<Input>());
+}
 
 float Input::GetAxis(std::string_view name) const {
     std::string key(name);

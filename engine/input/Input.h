@@ -4,6 +4,7 @@
 // it into this frame's held / pressed / released states, so every reader sees the same frame.
 
 #include "engine/core/Math.h"
+#include "engine/core/WorldService.h"
 #include "engine/input/KeyCode.h"
 
 #include <functional>
@@ -18,7 +19,7 @@ namespace engine {
 
 enum class CursorLockMode { None, Locked, Confined };
 
-class Input {
+class Input : public WorldService {
 public:
     // ---- reading (game code) ----
     float GetAxis(std::string_view name) const;
@@ -61,7 +62,7 @@ public:
     void ConsumeKeyPress(KeyCode key);
 
     // First phase of each frame.
-    void BeginFrame();
+    void BeginFrame() override;
 
     // ---- the interface's claim on fingers ----
     // Whether the interface takes a press at `point` (normalised screen coordinates, 0..1, origin

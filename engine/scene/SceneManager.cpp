@@ -8,6 +8,11 @@
 
 namespace engine {
 
+SceneManager& World::scenes() {
+    if (SceneManager* scenes = scenes_.get()) return *scenes;
+    return scenes_.Put(std::make_unique<SceneManager>(*this));
+}
+
 struct SceneManager::Impl {
     struct Request {
         std::string name;

@@ -4,6 +4,7 @@
 
 #include "engine/core/DataValue.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/WorldService.h"
 
 #include <functional>
 
@@ -48,10 +49,10 @@ private:
     std::string error_;
 };
 
-class SceneManager {
+class SceneManager : public WorldService {
 public:
     explicit SceneManager(World& world);
-    ~SceneManager();
+    ~SceneManager() override;
 
     // The build list; index 0 is the first scene, 1 the main menu.
     void SetBuildList(std::vector<BuildListEntry> entries);
@@ -89,6 +90,8 @@ public:
     void ProcessPendingLoad();
     // The world calls this once per frame before the end of frame to advance background loads.
     void UpdateBackgroundLoads();
+    void BeforeRender() override { UpdateBackgroundLoads(); }
+    void EndOfFrame() override { ProcessPendingLoad(); }
 
     struct Impl;  // private state; named here so helpers in the source file can use its types
 

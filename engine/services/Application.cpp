@@ -1,5 +1,7 @@
 #include "engine/services/Application.h"
 
+#include "engine/core/World.h"
+
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <spawn.h>
@@ -87,6 +89,11 @@ void Application::Listeners<Arg>::Notify(Arg value) {
 
 Application::Application(Log& log)
     : log_(log), launcher_([&log](const std::vector<std::string>& argv) { return SpawnDetached(argv, log); }) {}
+
+Application& World::application() {
+    if (Application* application = application_.get()) return *application;
+    return application_.Put(std::make_unique<Application>(log_));
+}
 
 bool Application::OpenURL(std::string_view url) {
     if (auto refusal = UrlRefusal(url)) {

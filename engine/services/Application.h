@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/WorldService.h"
 
 namespace engine {
 
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 
-class Application {
+class Application : public WorldService {
 public:
     // Starts a program from an argv array without waiting for it; returns whether it started.
     using Launcher = std::function<bool(const std::vector<std::string>& argv)>;

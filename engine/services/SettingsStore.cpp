@@ -1,5 +1,7 @@
 #include "engine/services/SettingsStore.h"
 
+#include "engine/core/World.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -246,6 +248,15 @@ std::string TempPrefix(const std::filesystem::path& file) { return file.filename
 } // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path file, Log& log) : file_(std::move(file)), log_(log) {}
+
+SettingsStore& World::settings() {
+    if (SettingsStore* settings = settings_.get()) return *settings;
+    std::filesystem::path file;
+    if (!options_.dataDirectory.empty()) file = options_.dataDirectory / "settings.json";
+    SettingsStore& settings = settings_.Put(std::make_unique<SettingsStore>(file, log_));
+    settings.Load();
+    return settings;
+}
 
 bool SettingsStore::ValidKey(std::string_view key, std::string_view operation) const {
     if (IsValidUtf8(key)) return true;

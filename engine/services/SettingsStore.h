@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/WorldService.h"
 
 namespace engine {
 
 // Not thread-safe: one owner per file, which the game's save code is.
-class SettingsStore {
+class SettingsStore : public WorldService {
 public:
     // Nothing is read until Load; the folder of `file` is created by the first Flush.
     // An empty path keeps the store in memory only (worlds built by tests that need no disk).
