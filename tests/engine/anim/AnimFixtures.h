@@ -4,6 +4,7 @@
 
 #include "engine/core/AssetSource.h"
 #include "engine/core/World.h"
+#include "support/MemoryAssets.h"
 #include "support/TestPaths.h"
 
 #include <filesystem>
@@ -17,21 +18,5 @@ inline WorldOptions AnimContent() {
     options.contentDirectory = engine::testing::TestsDirectory() / "engine/anim/content";
     return options;
 }
-
-// Content given as text by path, for files too broken to keep as fixtures one by one.
-class MemoryAssets : public AssetSource {
-public:
-    explicit MemoryAssets(std::map<std::string, std::string, std::less<>> files) : files_(std::move(files)) {}
-    std::optional<std::string> ReadText(std::string_view path) const override {
-        auto it = files_.find(path);
-        if (it == files_.end()) return std::nullopt;
-        return it->second;
-    }
-    bool Exists(std::string_view path) const override { return files_.find(path) != files_.end(); }
-    std::string Describe(std::string_view path) const override { return "memory:" + std::string(path); }
-
-private:
-    std::map<std::string, std::string, std::less<>> files_;
-};
 
 } // namespace engine::testing

@@ -1,7 +1,7 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationSystem.h"
 
-#include "engine/anim/AnimFixtures.h"
+#include "AnimFixtures.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationSystem.h"
 
-#include "engine/anim/AnimFixtures.h"
+#include "AnimFixtures.h"
 #include "support/Recorder.h"
 #include "support/TestWorld.h"
 

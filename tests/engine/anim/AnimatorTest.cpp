@@ -3,7 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/RegisterAnimationTypes.h"
 
-#include "engine/anim/AnimFixtures.h"
+#include "AnimFixtures.h"
 #include "support/Recorder.h"
 #include "support/TestWorld.h"
 

@@ -1,6 +1,6 @@
 // The scenario console's screenshot command: a drawn run writes the PNG, a headless run says it
 // skipped it and goes on, a file that cannot be written stops the script.
-#include "engine/render/OffscreenGl.h"
+#include "support/OffscreenGl.h"
 
 #include "engine/app/HeadlessDriver.h"
 #include "engine/app/RenderScenarioCommands.h"

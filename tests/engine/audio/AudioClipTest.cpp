@@ -1,7 +1,7 @@
 // Clips: what a sound file's headers say (rate, channels, length), the generated content sounds,
 // and the cache that decodes a path once and reports a bad one once.
 
-#include "AudioTestKit.h"
+#include "support/AudioTestKit.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioFileInfo.h"
 #include "engine/audio/AudioSystem.h"

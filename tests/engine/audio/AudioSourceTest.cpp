@@ -1,7 +1,7 @@
 // Audio sources as game code uses them, heard through the silent backend of headless worlds:
 // what plays, for how long, at what volume, and what stops it.
 
-#include "AudioTestKit.h"
+#include "support/AudioTestKit.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"

@@ -1,7 +1,7 @@
 // The SDL2_mixer backend on SDL's dummy driver (no sound card needed): files decode to the right
 // length, voices start, stop, pause and end, and a windowed world's sources play through it.
 
-#include "AudioTestKit.h"
+#include "support/AudioTestKit.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerAudioBackend.h"

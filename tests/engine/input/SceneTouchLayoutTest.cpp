@@ -5,6 +5,7 @@
 #include "engine/input/InputDevices.h"
 #include "engine/input/TouchLayout.h"
 #include "engine/scene/SceneManager.h"
+#include "support/MemoryAssets.h"
 #include "support/TestWorld.h"
 
 #include <SDL.h>
@@ -18,21 +19,8 @@
 namespace engine {
 namespace {
 
+using testing::MemoryAssets;
 using testing::TestWorld;
-
-class MemoryAssets : public AssetSource {
-public:
-    explicit MemoryAssets(std::map<std::string, std::string, std::less<>> files) : files_(std::move(files)) {}
-    std::optional<std::string> ReadText(std::string_view path) const override {
-        auto it = files_.find(path);
-        if (it == files_.end()) return std::nullopt;
-        return it->second;
-    }
-    bool Exists(std::string_view path) const override { return files_.find(path) != files_.end(); }
-
-private:
-    std::map<std::string, std::string, std::less<>> files_;
-};
 
 std::string Scene(const std::string& settings) {
     return R"({ "objects": [{ "name": "Thing" }])" + (settings.empty() ? std::string() : R"(, "settings": )" + settings) + " }";

@@ -2,7 +2,7 @@
 // exit order on both sides, who receives them, silent ends, and handlers that tear things down.
 
 #include "engine/scene/SceneManager.h"
-#include "PhysicsTestKit.h"
+#include "support/PhysicsTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // right after (an impulse, a torque impulse, a velocity change) acts as it would on a body that
 // had always been that kind, without waiting for the next step to catch up.
 
-#include "PhysicsTestKit.h"
+#include "support/PhysicsTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Ray casts, ray cast all, sphere casts and overlap spheres: what they hit, the layer and trigger
 // filters, the edges of their reach, and what they never see.
 
-#include "PhysicsTestKit.h"
+#include "support/PhysicsTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Bodies and colliders from a scene file: every field reads, the scene simulates, reflected reads
 // show the live state, and copies carry the fields.
 
-#include "PhysicsTestKit.h"
+#include "support/PhysicsTestKit.h"
 #include "engine/core/Reflection.h"
 #include "engine/scene/SceneFile.h"
 

@@ -1,7 +1,7 @@
 // Bodies: the four force modes, explosion force, drag, freezing, kinematic bodies following their
 // transforms (also under a moving parent), teleports, run-time switches, sleep and compounds.
 
-#include "PhysicsTestKit.h"
+#include "support/PhysicsTestKit.h"
 
 #include <gtest/gtest.h>
 

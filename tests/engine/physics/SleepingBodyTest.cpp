@@ -1,6 +1,6 @@
 // A body that has fallen asleep on the floor still notices every change made to it or around it:
 // the physics step takes shortcuts while everything sleeps, and these must never hide a change.
-#include "tests/engine/physics/PhysicsTestKit.h"
+#include "support/PhysicsTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // hear, a trigger never blocks, and a trigger on a body neither makes the body a ghost nor meets
 // the body's own colliders.
 
-#include "PhysicsTestKit.h"
+#include "support/PhysicsTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "engine/render/GltfReader.h"
 
 #include "engine/core/AssetSource.h"
+#include "support/MemoryAssets.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 namespace engine {
 namespace {
+
+using testing::MemoryAssets;
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -87,17 +90,6 @@ struct TriangleFile {
                R"(, "type": "VEC2"},)" + R"({"bufferView": 3, "componentType": 5123, "count": )" + std::to_string(indices.size()) +
                R"(, "type": "SCALAR"}]})";
     }
-};
-
-// Content held in memory, for side files.
-class MemoryAssets : public AssetSource {
-public:
-    std::map<std::string, std::string> files;
-    std::optional<std::string> ReadText(std::string_view path) const override {
-        auto it = files.find(std::string(path));
-        return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-    bool Exists(std::string_view path) const override { return files.contains(std::string(path)); }
 };
 
 GltfReadResult Read(const std::string& text, const std::map<std::string, std::string>& side = {}) {

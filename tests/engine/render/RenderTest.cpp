@@ -1,7 +1,7 @@
 // Offscreen renders of small scenes, checked by their real pixels, once with a GL 3.3 core context
 // and once with GLES 3.0 (the same shaders behind the other header). Skipped, with the reason,
 // where no offscreen GL context can be had.
-#include "OffscreenGl.h"
+#include "support/OffscreenGl.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"

@@ -1,6 +1,6 @@
 // The windowed path offscreen: the window's own events (close, focus, resize) and the input
 // hook, and the real-time driver's frames.
-#include "OffscreenGl.h"
+#include "support/OffscreenGl.h"
 
 #include "engine/app/WindowDriver.h"
 #include "engine/core/World.h"

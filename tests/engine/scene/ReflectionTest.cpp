@@ -1,4 +1,4 @@
-#include "engine/scene/SceneTestTypes.h"
+#include "SceneTestTypes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

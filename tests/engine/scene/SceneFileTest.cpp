@@ -2,7 +2,7 @@
 
 #include "engine/core/AssetSource.h"
 
-#include "engine/scene/SceneTestTypes.h"
+#include "SceneTestTypes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/scene/SceneManager.h"
 
-#include "engine/scene/SceneTestTypes.h"
+#include "SceneTestTypes.h"
 #include "engine/tasks/SequenceScheduler.h"
 
 #include <gmock/gmock.h>

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "engine/services/SettingsGeneration.h"
+#include "SettingsGeneration.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;

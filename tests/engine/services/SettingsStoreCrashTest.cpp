@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "engine/core/Random.h"
-#include "engine/services/SettingsGeneration.h"
+#include "SettingsGeneration.h"
 #include "support/ScratchDir.h"
 
 extern char** environ;

@@ -1,5 +1,5 @@
 #include "engine/tween/TweenManager.h"
-#include "tests/engine/tween/TweenTestKit.h"
+#include "TweenTestKit.h"
 
 #include <gtest/gtest.h>
 

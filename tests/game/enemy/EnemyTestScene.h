@@ -5,7 +5,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioTestKit.h"
+#include "support/AudioTestKit.h"
+#include "support/MemoryAssets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -56,7 +57,7 @@ inline constexpr const char* kCutsceneController = R"({
 
 // Content every enemy test can use: the two controllers and a looping music clip.
 inline void UseEnemyContent(engine::World& world) {
-    auto assets = std::make_unique<engine::audiotest::MemoryAssets>();
+    auto assets = std::make_unique<engine::testing::MemoryAssets>();
     assets->files["anim/Hexmora.controller.json"] = kEnemyController;
     assets->files["anim/Cutscene.controller.json"] = kCutsceneController;
     assets->files["sounds/loop.wav"] = engine::audiotest::MakeWav(1.0);

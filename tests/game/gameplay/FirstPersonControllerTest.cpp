@@ -22,6 +22,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiImage.h"
 #include "game/gameplay/RegisterGameplayTypes.h"
+#include "support/MemoryAssets.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ namespace {
 
 using engine::KeyCode;
 using engine::Vec3;
+using engine::testing::MemoryAssets;
 using engine::testing::TestWorld;
 
 constexpr float kDt = static_cast<float>(TestWorld::kFrameSeconds);
@@ -698,17 +700,6 @@ TEST(FirstPersonControllerHeadBobTest, SprintingBobsFasterAndCrouchingSlower) {
 }
 
 // ---- scene files --------------------------------------------------------------------------------
-
-class MemoryAssets : public engine::AssetSource {
-public:
-    std::map<std::string, std::string, std::less<>> files;
-    std::optional<std::string> ReadText(std::string_view path) const override {
-        auto it = files.find(path);
-        if (it == files.end()) return std::nullopt;
-        return it->second;
-    }
-    bool Exists(std::string_view path) const override { return files.contains(path); }
-};
 
 TEST(FirstPersonControllerSceneTest, ASceneFileSetsReferencesAndKeyCodes) {
     engine::RegisterEngineTypes();

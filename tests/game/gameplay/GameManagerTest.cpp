@@ -22,6 +22,7 @@
 #include "game/monetization/Ads_Manager.h"
 #include "game/monetization/RegisterMonetizationTypes.h"
 #include "game/monetization/VKT_AdIDs.h"
+#include "support/MemoryAssets.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -39,23 +40,12 @@ namespace {
 using engine::GameObject;
 using engine::Text;
 using engine::Vec3;
+using engine::testing::MemoryAssets;
 using engine::testing::TestWorld;
 
 constexpr const char* kClip = "sounds/ui/click.wav";
 constexpr const char* kPrimaryFirst = "Interstitial requested, primary network first";
 constexpr const char* kSecondFirst = "Interstitial requested, second network first";
-
-// Scene files held in memory; everything else reads from the content folder.
-class MemoryAssets : public engine::AssetSource {
-public:
-    std::map<std::string, std::string, std::less<>> files;
-    std::optional<std::string> ReadText(std::string_view path) const override {
-        auto it = files.find(path);
-        if (it == files.end()) return std::nullopt;
-        return it->second;
-    }
-    bool Exists(std::string_view path) const override { return files.contains(path); }
-};
 
 // A play scene built in code: a controller with every panel and text set, started by one frame.
 class PlayScene {

@@ -10,7 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputDevices.h"
 #include "engine/input/TouchLayout.h"
-#include "engine/audio/AudioTestKit.h"
+#include "support/AudioTestKit.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>

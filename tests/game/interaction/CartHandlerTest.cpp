@@ -3,7 +3,7 @@
 
 #include "engine/app/EngineTypes.h"
 #include "engine/core/Reflection.h"
-#include "engine/physics/PhysicsTestKit.h"
+#include "support/PhysicsTestKit.h"
 #include "engine/scene/SceneFile.h"
 #include "game/GameTypes.h"
 #include "game/interaction/CartHandler.h"

@@ -3,7 +3,7 @@
 // broken bounds and things that start outside are warned about instead of looping.
 
 #include "engine/app/EngineTypes.h"
-#include "engine/physics/PhysicsTestKit.h"
+#include "support/PhysicsTestKit.h"
 #include "game/GameTypes.h"
 #include "game/interaction/Item.h"
 #include "game/interaction/ItemBoundsKeeper.h"

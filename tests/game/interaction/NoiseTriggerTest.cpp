@@ -3,10 +3,10 @@
 
 #include "engine/app/EngineTypes.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioTestKit.h"
+#include "support/AudioTestKit.h"
 #include "engine/audio/RegisterAudioTypes.h"
 #include "engine/core/Reflection.h"
-#include "engine/physics/PhysicsTestKit.h"
+#include "support/PhysicsTestKit.h"
 #include "engine/scene/SceneFile.h"
 #include "game/GameTypes.h"
 #include "game/enemy/Hexmora.h"

@@ -5,7 +5,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
-#include "tests/game/objectives/ObjectivesTestScene.h"
+#include "ObjectivesTestScene.h"
 
 #include <gtest/gtest.h>
 

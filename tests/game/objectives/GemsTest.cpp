@@ -4,13 +4,13 @@
 #include "game/objectives/GemsManager.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioTestKit.h"
+#include "support/AudioTestKit.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/ui/Text.h"
 #include "game/objectives/PlayerGemCollector.h"
-#include "tests/game/objectives/ObjectivesTestScene.h"
+#include "ObjectivesTestScene.h"
 
 #include <gtest/gtest.h>
 

@@ -5,14 +5,14 @@
 #include "game/objectives/HexmoraHitManager.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioTestKit.h"
+#include "support/AudioTestKit.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Text.h"
 #include "game/enemy/Hexmora.h"
 #include "game/objectives/HexmoraHitDetector.h"
 #include "game/objectives/LevelManager.h"
-#include "tests/game/objectives/ObjectivesTestScene.h"
+#include "ObjectivesTestScene.h"
 
 #include <gtest/gtest.h>
 

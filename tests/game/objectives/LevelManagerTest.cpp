@@ -5,11 +5,11 @@
 #include "game/objectives/LevelManager.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioTestKit.h"
+#include "support/AudioTestKit.h"
 #include "engine/ui/Text.h"
 #include "game/enemy/Hexmora.h"
 #include "game/objectives/ObjectiveSequences.h"
-#include "tests/game/objectives/ObjectivesTestScene.h"
+#include "ObjectivesTestScene.h"
 
 #include <gtest/gtest.h>
 

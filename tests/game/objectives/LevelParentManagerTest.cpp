@@ -6,7 +6,7 @@
 #include "engine/services/SettingsStore.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "tests/game/objectives/ObjectivesTestScene.h"
+#include "ObjectivesTestScene.h"
 
 #include <gtest/gtest.h>
 

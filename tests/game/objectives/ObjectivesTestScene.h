@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "game/GameTypes.h"
+#include "support/MemoryAssets.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,7 @@
 
 namespace zorvik::objectivestest {
 
-class MemoryAssets : public engine::AssetSource {
-public:
-    std::optional<std::string> ReadText(std::string_view path) const override {
-        auto it = files.find(std::string(path));
-        if (it == files.end()) return std::nullopt;
-        return it->second;
-    }
-    bool Exists(std::string_view path) const override { return files.count(std::string(path)) > 0; }
-
-    std::map<std::string, std::string> files;
-};
+using engine::testing::MemoryAssets;
 
 class SceneHarness {
 public:

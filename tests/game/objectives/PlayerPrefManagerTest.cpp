@@ -8,7 +8,7 @@
 #include "engine/services/SettingsStore.h"
 #include "support/ScratchDir.h"
 #include "support/TestWorld.h"
-#include "tests/game/objectives/ObjectivesTestScene.h"
+#include "ObjectivesTestScene.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "game/objectives/RackSlot.h"
 #include "game/objectives/RackTrigger.h"
 #include "game/objectives/WorldItemSaveID.h"
-#include "tests/game/objectives/ObjectivesTestScene.h"
+#include "ObjectivesTestScene.h"
 
 #include <gtest/gtest.h>
 

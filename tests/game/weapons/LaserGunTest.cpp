@@ -4,9 +4,9 @@
 
 #include "engine/app/EngineTypes.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioTestKit.h"
+#include "support/AudioTestKit.h"
 #include "engine/core/Reflection.h"
-#include "engine/physics/PhysicsTestKit.h"
+#include "support/PhysicsTestKit.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleBurst.h"

@@ -6,7 +6,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/app/EngineTypes.h"
-#include "engine/audio/AudioTestKit.h"
+#include "support/AudioTestKit.h"
+#include "support/MemoryAssets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -51,7 +52,7 @@ struct Arena {
     explicit Arena(Vec3 playerAt = {6, 0, 6}, uint32_t seed = 1) : tw(Options(seed)) {
         engine::RegisterEngineTypes();
         RegisterWeaponsTypes();
-        auto assets = std::make_unique<engine::audiotest::MemoryAssets>();
+        auto assets = std::make_unique<engine::testing::MemoryAssets>();
         assets->files[kProbeControllerPath] = kProbeController;
         tw->SetAssetSource(std::move(assets));
         GameObject& floor = tw.Create("Floor");

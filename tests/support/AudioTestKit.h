@@ -1,9 +1,10 @@
 #pragma once
 // Shared pieces of the audio tests: WAV files made in memory (so a test knows their exact
-// length), an in-memory asset source that serves them, and a headless world with one.
+// length), the shared in-memory asset source serving them, and a headless world with one.
 
 #include "engine/core/AssetSource.h"
 #include "engine/core/World.h"
+#include "support/MemoryAssets.h"
 #include "support/TestWorld.h"
 
 #include <cmath>
@@ -13,6 +14,8 @@
 #include <string>
 
 namespace engine::audiotest {
+
+using testing::MemoryAssets;
 
 // A 16-bit PCM WAV of a 440 Hz tone.
 inline std::string MakeWav(double seconds, int rate = 8000, int channels = 1) {
@@ -40,27 +43,13 @@ inline std::string MakeWav(double seconds, int rate = 8000, int channels = 1) {
     return b;
 }
 
-class MemoryAssets final : public AssetSource {
-public:
-    std::map<std::string, std::string> files;
-    std::optional<std::string> ReadText(std::string_view path) const override {
-        auto it = files.find(std::string(path));
-        if (it == files.end()) return std::nullopt;
-        return it->second;
-    }
-    bool Exists(std::string_view path) const override { return files.contains(std::string(path)); }
-    std::string Describe(std::string_view path) const override { return "memory:" + std::string(path); }
-};
-
 // Clips every audio test can use: a 1 s and a 0.5 s tone, a 2 s music loop, and a broken file.
 inline MemoryAssets& UseTestClips(World& world) {
-    auto assets = std::make_unique<MemoryAssets>();
-    MemoryAssets& ref = *assets;
+    MemoryAssets& ref = testing::UseMemoryAssets(world);
     ref.files["sounds/one-second.wav"] = MakeWav(1.0);
     ref.files["sounds/half-second.wav"] = MakeWav(0.5);
     ref.files["sounds/music.wav"] = MakeWav(2.0);
     ref.files["sounds/broken.wav"] = std::string("RIFF\x10\0\0\0WAVEjunk", 16);
-    world.SetAssetSource(std::move(assets));
     return ref;
 }
 

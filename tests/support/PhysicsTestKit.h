@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the physics tests: a listener that journals every callback ("Item.CollisionEnter
-// Floor"), builders for floors, boxes and spheres, and an in-memory asset source for mesh files.
+// Floor"), builders for floors, boxes and spheres (mesh files come from support/MemoryAssets.h).
 
 #include "engine/core/AssetSource.h"
 #include "engine/core/GameObject.h"
@@ -14,6 +14,7 @@
 #include "engine/physics/RegisterPhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "support/MemoryAssets.h"
 #include "support/TestWorld.h"
 
 #include <functional>
@@ -24,7 +25,9 @@
 
 namespace engine::physicstest {
 
+using testing::MemoryAssets;
 using testing::TestWorld;
+using testing::UseMemoryAssets;
 
 // Every callback it hears, as "<own object>.<event> <other collider's object>", into a shared list.
 class Journal final : public Component, public PhysicsListener {
@@ -91,23 +94,5 @@ inline Rigidbody& Body(GameObject& o, float mass = 1, bool gravity = true) {
 
 inline PhysicsWorld& Physics(TestWorld& tw) { return PhysicsWorld::Of(tw.world()); }
 
-// Content held in memory, for mesh files and scenes a test writes itself.
-class MemoryAssets final : public AssetSource {
-public:
-    std::map<std::string, std::string, std::less<>> files;
-    std::optional<std::string> ReadText(std::string_view path) const override {
-        auto it = files.find(path);
-        if (it == files.end()) return std::nullopt;
-        return it->second;
-    }
-    bool Exists(std::string_view path) const override { return files.find(path) != files.end(); }
-};
-
-inline MemoryAssets& UseMemoryAssets(World& world) {
-    auto assets = std::make_unique<MemoryAssets>();
-    MemoryAssets& ref = *assets;
-    world.SetAssetSource(std::move(assets));
-    return ref;
-}
 
 } // namespace engine::physicstest
