@@ -76,6 +76,9 @@ namespace engine {
     X(PFNGLPIXELSTOREIPROC, PixelStorei, glPixelStorei)                                 \
     X(PFNGLREADPIXELSPROC, ReadPixels, glReadPixels)                                    \
     X(PFNGLFINISHPROC, Finish, glFinish)                                                \
+    X(PFNGLFENCESYNCPROC, FenceSync, glFenceSync)                                       \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync, glClientWaitSync)                        \
+    X(PFNGLDELETESYNCPROC, DeleteSync, glDeleteSync)                                    \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers, glGenFramebuffers)                     \
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer, glBindFramebuffer)                     \
     X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers, glDeleteFramebuffers)            \

@@ -140,6 +140,7 @@ bool Window::Create(const WindowOptions& options, bool offscreen, bool gles, std
 }
 
 void Window::Destroy(bool keepVideo) {
+    if (context_) WaitForFramesInFlight(0);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
     if (videoInitialised_ && !keepVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -176,7 +177,22 @@ int Window::drawableHeight() const {
     return h;
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(window_);
+    if (GLsync fence = gl_.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) framesInFlight_.push_back(fence);
+    WaitForFramesInFlight(kMaxFramesInFlight);
+}
+
+void Window::WaitForFramesInFlight(size_t keep) {
+    constexpr GLuint64 kSecond = 1'000'000'000;
+    while (framesInFlight_.size() > keep) {
+        GLsync oldest = framesInFlight_.front();
+        framesInFlight_.pop_front();
+        // A frame that takes longer than a second is not worth hanging the loop for; drop its fence.
+        gl_.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond);
+        gl_.DeleteSync(oldest);
+    }
+}
 
 void Window::SetFullscreen(bool on) {
     if (offscreen_ || on == fullscreen_) return;

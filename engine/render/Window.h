@@ -8,6 +8,7 @@
 #include "engine/render/GlFunctions.h"
 #include "engine/render/Image.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -52,7 +53,14 @@ public:
     // Pixels to draw into (differs from the window size on high-density screens).
     int drawableWidth() const;
     int drawableHeight() const;
+    // Presents the back buffer. A software driver queues whole frames and a swap that has no
+    // display to wait for (offscreen, or a compositor that does not throttle) returns at once, so
+    // the driver's queue, and its memory, would grow with every frame the loop gets ahead; Swap
+    // therefore waits until at most kMaxFramesInFlight presented frames are still being drawn.
+    static constexpr int kMaxFramesInFlight = 1;
     void Swap();
+    // Presented frames the driver may still be drawing (at most kMaxFramesInFlight after Swap).
+    int framesInFlight() const { return static_cast<int>(framesInFlight_.size()); }
     bool isFullscreen() const { return fullscreen_; }
     void SetFullscreen(bool on);
     void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
@@ -67,8 +75,11 @@ private:
     bool Create(const WindowOptions& options, bool offscreen, bool gles, std::string& error);
     void Destroy(bool keepVideo);
 
+    void WaitForFramesInFlight(size_t keep);
+
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    std::deque<GLsync> framesInFlight_;
     bool videoInitialised_ = false;
     GlFunctions gl_;
     bool gles_ = false;
