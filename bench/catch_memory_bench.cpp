@@ -7,7 +7,6 @@
 // reference; the run exits 1 when one does not.
 //
 //   build/bench/catch_memory_bench [--window] [--catches N (1 to 4, default 3)] [--seconds-on-fail S]
-#include "engine/app/Application.h"
 #include "engine/app/EngineTypes.h"
 #include "engine/app/WindowDriver.h"
 #include "engine/core/GameObject.h"
