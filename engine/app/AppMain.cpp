@@ -6,6 +6,7 @@
 #include "engine/app/RenderScenarioCommands.h"
 #include "engine/app/ScenarioScript.h"
 #include "engine/app/WindowDriver.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -30,6 +31,9 @@
 namespace engine {
 
 namespace {
+
+// A scenario script is a page of text; anything this large is a wrong path.
+constexpr size_t kMaxScriptBytes = size_t{16} << 20;
 
 // Set by the signal handler; the only state a handler may safely touch.
 volatile std::sig_atomic_t interruptRequested = 0;
@@ -210,21 +214,22 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     // The whole script is checked before anything runs, so a typo costs no run.
     std::optional<ScenarioScript> script;
     if (scriptPath) {
-        std::ifstream file(*scriptPath, std::ios::binary);
-        if (!file) {
-            std::cerr << program << ": cannot read the script '" << *scriptPath << "'\n";
+        std::string why;
+        std::optional<std::string> text = ReadRegularFile(*scriptPath, kMaxScriptBytes, why);
+        if (!text) {
+            std::cerr << program << ": cannot read the script '" << *scriptPath << "': " << why << "\n";
             return 2;
         }
-        std::stringstream text;
-        text << file.rdbuf();
         ScenarioCommandSet commands = ScenarioCommandSet::Standard();
         AddRenderScenarioCommands(commands);
         if (hooks.addScenarioCommands) hooks.addScenarioCommands(commands);
-        ScenarioParseResult result = ScenarioScript::Parse(text.str(), *scriptPath, commands);
+        ScenarioParseResult result = ScenarioScript::Parse(*text, *scriptPath, commands);
         if (!result.script) {
             for (const std::string& error : result.errors) std::cerr << program << ": " << error << "\n";
-            std::cerr << program << ": the script has " << result.errors.size()
-                      << (result.errors.size() == 1 ? " malformed line" : " malformed lines") << "; nothing was run\n";
+            if (result.empty) std::cerr << program << ": the script holds no commands; nothing was run\n";
+            else
+                std::cerr << program << ": the script has " << result.errors.size()
+                          << (result.errors.size() == 1 ? " malformed line" : " malformed lines") << "; nothing was run\n";
             return 1;
         }
         script = std::move(result.script);

@@ -23,6 +23,11 @@ bool ParseInteger(std::string_view text, int64_t& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// Beyond these a run is a mistake, and the frame count they give would no longer fit an integer.
+constexpr double kMaxRunSeconds = 1e6;  // eleven days
+constexpr double kMinFrameSeconds = 1e-4;
+constexpr int64_t kMaxFrames = 1'000'000'000;
+
 enum class Flag { Headless, Help, Offline, Scene, Seconds, Frames, Dt, Seed, Script, DataDir, Content, Screenshot, Gles };
 
 struct FlagSpec {
@@ -54,20 +59,22 @@ std::string Apply(const FlagSpec& flagInfo, std::string_view value, CommandLineO
     case Flag::Gles: o.gles = true; return {};
     case Flag::Seconds: {
         double s = 0;
-        if (!ParseDouble(value, s) || s < 0) return name + " needs a number of seconds >= 0, got '" + std::string(value) + "'";
+        if (!ParseDouble(value, s) || s < 0 || s > kMaxRunSeconds)
+            return name + " needs a number of seconds from 0 to 1000000, got '" + std::string(value) + "'";
         o.seconds = s;
         return {};
     }
     case Flag::Frames: {
         int64_t n = 0;
-        if (!ParseInteger(value, n) || n < 0) return name + " needs a whole number of frames >= 0, got '" + std::string(value) + "'";
+        if (!ParseInteger(value, n) || n < 0 || n > kMaxFrames)
+            return name + " needs a whole number of frames from 0 to 1000000000, got '" + std::string(value) + "'";
         o.frames = n;
         return {};
     }
     case Flag::Dt: {
         double dt = 0;
-        if (!ParseDouble(value, dt) || dt <= 0 || dt > 1)
-            return name + " needs a frame time in seconds, above 0 and at most 1, got '" + std::string(value) + "'";
+        if (!ParseDouble(value, dt) || dt < kMinFrameSeconds || dt > 1)
+            return name + " needs a frame time in seconds, from 0.0001 to 1, got '" + std::string(value) + "'";
         o.frameSeconds = dt;
         return {};
     }

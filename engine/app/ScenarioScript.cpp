@@ -780,6 +780,11 @@ ScenarioParseResult ScenarioScript::Parse(std::string_view text, std::string fil
         }
         script.steps_.push_back({std::move(line), std::move(*action)});
     }
+    if (result.errors.empty() && script.steps_.empty()) {
+        // A script that runs nothing would pass having checked nothing (a folder or an empty file).
+        result.empty = true;
+        result.errors.push_back(fileName + ": holds no commands");
+    }
     if (result.errors.empty()) result.script = std::move(script);
     return result;
 }

@@ -169,6 +169,7 @@ private:
 struct ScenarioParseResult {
     std::optional<ScenarioScript> script;
     std::vector<std::string> errors;  // "file:line: message", one per bad line
+    bool empty = false;               // no line holds a command: nothing would run, which is a failure
 };
 
 // ---- pieces the commands share, public so they can be tested and reused ----

@@ -68,9 +68,14 @@ std::shared_ptr<AudioClip> AudioSystem::LoadClip(std::string_view path) {
     std::string key(path);
     if (auto it = clips_.find(key); it != clips_.end()) return it->second;
     std::shared_ptr<AudioClip> clip;
-    std::optional<std::string> bytes = world_.assets().ReadText(path);
+    std::string why;
+    std::optional<std::string> bytes = world_.assets().Read(path, kMaxClipFileBytes, why);
     if (!bytes) {
-        world_.log().Warning("audio: clip '" + key + "' not found (" + world_.assets().Describe(path) + ")");
+        if (!world_.assets().Exists(path))
+            world_.log().Warning("audio: clip '" + key + "' not found (" + world_.assets().Describe(path) + ")");
+        else
+            world_.log().Warning("audio: clip '" + key + "' cannot be read (" + world_.assets().Describe(path) + ": " +
+                                 why + ")");
     } else {
         std::string error;
         clip = backend_->Decode(key, *bytes, error);

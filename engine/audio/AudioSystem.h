@@ -30,6 +30,8 @@ class AudioSource;
 class AudioSystem : public Subsystem {
 public:
     enum class Output { Automatic, Silent, Mixer };
+    // A sound file larger than this is refused unread (the game's longest is well under 1 MB).
+    static constexpr size_t kMaxClipFileBytes = size_t{64} << 20;
 
     // The world's audio, added on first use with the automatic choice of output.
     static AudioSystem& Of(World& world);

@@ -1,7 +1,8 @@
 #include "engine/core/AssetSource.h"
 
-#include <fstream>
-#include <sstream>
+#include "engine/core/FileRead.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -14,15 +15,31 @@ std::optional<std::filesystem::path> FolderAssetSource::Resolve(std::string_view
     return root_ / relative.lexically_normal();
 }
 
+std::optional<std::string> AssetSource::Read(std::string_view path, size_t maxBytes, std::string& error) const {
+    std::optional<std::string> bytes = ReadText(path);
+    if (!bytes) {
+        error = Exists(path) ? "it cannot be read" : "it does not exist";
+        return std::nullopt;
+    }
+    if (bytes->size() > maxBytes) {
+        error = "it is larger than " + ByteSizeText(maxBytes);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 std::optional<std::string> FolderAssetSource::ReadText(std::string_view path) const {
+    std::string ignored;
+    return Read(path, kMaxFileBytes, ignored);
+}
+
+std::optional<std::string> FolderAssetSource::Read(std::string_view path, size_t maxBytes, std::string& error) const {
     auto file = Resolve(path);
-    if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+    if (!file) {
+        error = "the path is absolute or leaves the content folder";
+        return std::nullopt;
+    }
+    return ReadRegularFile(*file, std::min(maxBytes, kMaxFileBytes), error);
 }
 
 bool FolderAssetSource::Exists(std::string_view path) const {

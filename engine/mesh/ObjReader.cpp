@@ -151,10 +151,11 @@ ObjReadResult ReadObj(std::string_view text, std::string_view describe) {
 }
 
 ObjReadResult LoadObj(const AssetSource& assets, std::string_view path) {
-    std::optional<std::string> text = assets.ReadText(path);
+    std::string why;
+    std::optional<std::string> text = assets.Read(path, AssetSource::kMaxFileBytes, why);
     if (!text) {
         ObjReadResult r;
-        r.error = assets.Describe(path) + ": cannot read the mesh file";
+        r.error = assets.Describe(path) + ": cannot read the mesh file: " + why;
         return r;
     }
     return ReadObj(*text, assets.Describe(path));

@@ -516,10 +516,11 @@ GltfReadResult ReadGltf(std::string_view bytes, std::string_view describe,
 GltfReadResult LoadGltf(const AssetSource& assets, std::string_view path) {
     std::string folder;
     if (size_t slash = path.rfind('/'); slash != std::string_view::npos) folder = std::string(path.substr(0, slash + 1));
-    auto bytes = assets.ReadText(path);
+    std::string why;
+    auto bytes = assets.Read(path, AssetSource::kMaxFileBytes, why);
     if (!bytes) {
         GltfReadResult failed;
-        failed.error = assets.Describe(path) + ": cannot read the file";
+        failed.error = assets.Describe(path) + ": cannot read the file: " + why;
         return failed;
     }
     GltfReadResult result = ReadGltf(*bytes, assets.Describe(path),

@@ -364,9 +364,9 @@ struct Renderer::Impl {
         if (auto it = textures.find(path); it != textures.end()) return it->second ? it->second : whiteTexture;
         GLuint id = 0;
         std::string error;
-        auto bytes = world.assets().ReadText(path);
+        auto bytes = world.assets().Read(path, Image::kMaxFileBytes, error);
         std::optional<Image> image = bytes ? Image::Decode(*bytes, error) : std::nullopt;
-        if (!bytes) error = "cannot read the file";
+        if (!bytes) error = "cannot read the file: " + error;
         if (image) {
             gl.GenTextures(1, &id);
             gl.BindTexture(GL_TEXTURE_2D, id);

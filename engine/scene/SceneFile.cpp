@@ -227,9 +227,10 @@ private:
             errors.push_back(where + ": template " + Quote(path) + " contains itself");
             return false;
         }
-        std::optional<std::string> text = assets_.ReadText(path);
+        std::string why;
+        std::optional<std::string> text = assets_.Read(path, kMaxSceneFileBytes, why);
         if (!text) {
-            errors.push_back(where + ": template " + Quote(path) + " cannot be read");
+            errors.push_back(where + ": template " + Quote(path) + " cannot be read: " + why);
             return false;
         }
         DataParseResult parsed = ParseDataText(*text);
@@ -434,10 +435,11 @@ SceneReadResult ReadSceneText(const AssetSource& assets, std::string_view text, 
 }
 
 SceneReadResult ReadSceneFile(const AssetSource& assets, std::string_view path) {
-    std::optional<std::string> text = assets.ReadText(path);
+    std::string why;
+    std::optional<std::string> text = assets.Read(path, kMaxSceneFileBytes, why);
     if (!text) {
         SceneReadResult result;
-        result.error = assets.Describe(path) + ": the file cannot be read";
+        result.error = assets.Describe(path) + ": the file cannot be read: " + why;
         return result;
     }
     SceneReadResult result = ReadSceneText(assets, *text, path);

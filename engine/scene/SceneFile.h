@@ -23,6 +23,7 @@
 #include "engine/core/DataValue.h"
 #include "engine/core/Math.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,6 +78,9 @@ struct SceneReadResult {
     std::string error;  // empty on success
     bool ok() const { return blueprint != nullptr; }
 };
+
+// Scene, template and build-list files larger than this are refused unread.
+constexpr size_t kMaxSceneFileBytes = size_t{64} << 20;
 
 // Read pass. Safe to call from a worker thread once component types are registered.
 SceneReadResult ReadSceneFile(const AssetSource& assets, std::string_view path);

@@ -46,9 +46,10 @@ void SceneManager::SetBuildList(std::vector<BuildListEntry> entries) { buildList
 
 bool SceneManager::LoadBuildList(std::string_view contentPath) {
     const AssetSource& assets = world_.assets();
-    std::optional<std::string> text = assets.ReadText(contentPath);
+    std::string why;
+    std::optional<std::string> text = assets.Read(contentPath, kMaxSceneFileBytes, why);
     if (!text) {
-        world_.log().Error("Build list " + assets.Describe(contentPath) + " cannot be read");
+        world_.log().Error("Build list " + assets.Describe(contentPath) + " cannot be read: " + why);
         return false;
     }
     DataParseResult parsed = ParseDataText(*text);

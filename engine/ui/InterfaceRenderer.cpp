@@ -71,8 +71,8 @@ unsigned InterfaceRenderer::Texture(InterfaceSystem& ui, const GlFunctions& gl, 
     } else if (!key.empty()) {
         std::string error;
         std::optional<Image> image;
-        if (auto bytes = world_.assets().ReadText(key)) image = Image::Decode(*bytes, error);
-        else error = "cannot be read";
+        if (auto bytes = world_.assets().Read(key, Image::kMaxFileBytes, error)) image = Image::Decode(*bytes, error);
+        else error = "cannot be read: " + error;
         if (image) id = Upload(gl, image->width, image->height, image->pixels.data());
         else world_.log().Warning("interface sprite '" + key + "': " + error + "; drawn as a plain quad");
     }
