@@ -382,49 +382,54 @@ std::optional<Action> ParseWait(const ScenarioLine& line, std::string& error) {
 }
 
 std::optional<Action> ParseHold(const ScenarioLine& line, std::string& error) {
+    // One or more inputs joined by "and" (a key and an axis held together), then the duration.
     const auto& w = line.words;
+    std::vector<std::pair<std::string, float>> axes;
+    std::vector<KeyCode> keys;
+    size_t i = 0;
+    for (;;) {
+        if (i < w.size() && w[i] == "axis") {
+            double value = 0;
+            if (i + 3 >= w.size() || (w[i + 3] != "for" && w[i + 3] != "and")) {
+                error = "expected: hold axis NAME VALUE for DURATION";
+                return std::nullopt;
+            }
+            if (!ParseNumber(w[i + 2], value)) {
+                error = "axis value must be a number, got " + Quoted(w[i + 2]);
+                return std::nullopt;
+            }
+            axes.emplace_back(w[i + 1], static_cast<float>(value));
+            i += 3;
+        } else if (i < w.size() && w[i] == "key") {
+            if (i + 2 >= w.size() || (w[i + 2] != "for" && w[i + 2] != "and")) {
+                error = "expected: hold key KEY for DURATION";
+                return std::nullopt;
+            }
+            std::optional<int> key = ParseScenarioKey(w[i + 1]);
+            if (!key) {
+                error = "unknown key " + Quoted(w[i + 1]) + " (a KeyCode name such as Space or LeftShift, or its number)";
+                return std::nullopt;
+            }
+            keys.push_back(static_cast<KeyCode>(*key));
+            i += 2;
+        } else {
+            error = "expected: hold axis NAME VALUE for DURATION, or hold key KEY for DURATION";
+            return std::nullopt;
+        }
+        if (w[i] == "for") break;
+        ++i;  // "and"
+    }
     Duration d;
-    if (w.size() >= 1 && w[0] == "axis") {
-        double value = 0;
-        if (w.size() < 5 || w[3] != "for") {
-            error = "expected: hold axis NAME VALUE for DURATION";
-            return std::nullopt;
-        }
-        if (!ParseNumber(w[2], value)) {
-            error = "axis value must be a number, got " + Quoted(w[2]);
-            return std::nullopt;
-        }
-        if (!ParseDuration(w, 4, d, error)) return std::nullopt;
-        std::string axis = w[1];
-        auto v = static_cast<float>(value);
-        return Action([axis, v, d](ScenarioContext& ctx) {
-            ctx.world().input().SetAxis(axis, v);
-            ctx.RunFrames(d.FramesAt(ctx.driver()));
-            ctx.world().input().SetAxis(axis, 0);
-            return ScenarioFlow::Continue;
-        });
-    }
-    if (w.size() >= 1 && w[0] == "key") {
-        if (w.size() < 4 || w[2] != "for") {
-            error = "expected: hold key KEY for DURATION";
-            return std::nullopt;
-        }
-        std::optional<int> key = ParseScenarioKey(w[1]);
-        if (!key) {
-            error = "unknown key " + Quoted(w[1]) + " (a KeyCode name such as Space or LeftShift, or its number)";
-            return std::nullopt;
-        }
-        if (!ParseDuration(w, 3, d, error)) return std::nullopt;
-        auto code = static_cast<KeyCode>(*key);
-        return Action([code, d](ScenarioContext& ctx) {
-            ctx.world().input().SetKeyHeld(code, true);
-            ctx.RunFrames(d.FramesAt(ctx.driver()));
-            ctx.world().input().SetKeyHeld(code, false);
-            return ScenarioFlow::Continue;
-        });
-    }
-    error = "expected: hold axis NAME VALUE for DURATION, or hold key KEY for DURATION";
-    return std::nullopt;
+    if (!ParseDuration(w, i + 1, d, error)) return std::nullopt;
+    return Action([axes, keys, d](ScenarioContext& ctx) {
+        Input& input = ctx.world().input();
+        for (const auto& [axis, value] : axes) input.SetAxis(axis, value);
+        for (KeyCode key : keys) input.SetKeyHeld(key, true);
+        ctx.RunFrames(d.FramesAt(ctx.driver()));
+        for (const auto& [axis, value] : axes) input.SetAxis(axis, 0);
+        for (KeyCode key : keys) input.SetKeyHeld(key, false);
+        return ScenarioFlow::Continue;
+    });
 }
 
 std::optional<Action> ParseTap(const ScenarioLine& line, std::string& error) {
@@ -653,7 +658,7 @@ ScenarioCommandSet ScenarioCommandSet::Standard() {
     ScenarioCommandSet set;
     set.Add("load", "load SCENE", ParseLoad);
     set.Add("wait", "wait SECONDS | wait N frames | wait Nf", ParseWait);
-    set.Add("hold", "hold axis NAME VALUE for DURATION | hold key KEY for DURATION", ParseHold);
+    set.Add("hold", "hold axis NAME VALUE for DURATION | hold key KEY for DURATION (several joined by 'and')", ParseHold);
     set.Add("tap", "tap key KEY", ParseTap);
     set.Add("click", "click PATH", ParseClick);
     set.Add("press", "press PATH", ParseClick);

@@ -22,6 +22,9 @@ namespace {
 
 constexpr float kGroundProbeLength = 0.75f;
 constexpr float kBarFadeInPerSecond = 5;
+// A body at rest keeps a tiny velocity (about 1e-7) that the solver never quite clears; a change
+// below this is no movement, so holding only the sprint key does not sprint.
+constexpr float kSprintMinChange = 0.01f;
 
 // new = current + (goal - current) * t, t = factor * dt held to 0..1.
 float Blend(float current, float goal, float factor, float dt) {
@@ -91,6 +94,7 @@ void FirstPersonController::Reflect(engine::TypeBuilder<FirstPersonController>& 
         .Field("bobAmount", &FirstPersonController::bobAmount)
         .Property("pitch", &FirstPersonController::Pitch)
         .Property("lookSpeed", &FirstPersonController::LookSpeed)
+        .Property("isSprinting", &FirstPersonController::IsSprinting)
         .Operation("ResetLook", &FirstPersonController::ResetLook)
         .Operation("ApplyLookSpeedSetting", &FirstPersonController::ApplyLookSpeedSetting);
 }
@@ -325,12 +329,16 @@ void FirstPersonController::Move(float dt) {
 
     if (enableSprint && input.GetKey(sprintKey) && sprintRemaining > 0 && !isSprintCooldown) {
         Vec3 c = change(sprintSpeed);
-        if (c.x != 0 || c.z != 0) {
+        bool moving = (h != 0 || v != 0) && (std::abs(c.x) > kSprintMinChange || std::abs(c.z) > kSprintMinChange);
+        if (moving) {
             isSprinting = true;
             if (isCrouched) Crouch();
             if (hideBarWhenFull && !unlimitedSprint) {
                 if (engine::CanvasGroup* cg = sprintBarCG.Get()) SetBarAlpha(cg->alpha + kBarFadeInPerSecond * dt);
             }
+        } else if (h == 0 && v == 0) {
+            // Stopped with the key still held: standing still is not sprinting.
+            isSprinting = false;
         }
         if (body) body->AddForce(c, engine::ForceMode::VelocityChange);
     } else {

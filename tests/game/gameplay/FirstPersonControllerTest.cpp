@@ -579,7 +579,7 @@ TEST(FirstPersonControllerSprintTest, TheSprintKeyAloneWhileStandingStillDoesNot
     EXPECT_NEAR(p.Velocity().z, 0, 1e-3f);
 }
 
-TEST(FirstPersonControllerSprintTest, OnlyTheWalkBranchClearsSprinting) {
+TEST(FirstPersonControllerSprintTest, SprintingLastsWhileMovingAndEndsWhenTheBodyStandsStill) {
     PlayerRig p([](FirstPersonController& c) { c.unlimitedSprint = true; },
                 PlayerRig::Options{.onFloor = false, .gravity = false});
     p.Axes(1, 0);
@@ -587,13 +587,27 @@ TEST(FirstPersonControllerSprintTest, OnlyTheWalkBranchClearsSprinting) {
     p.tw.Frames(3);
     ASSERT_TRUE(p.fpc->IsSprinting());
     EXPECT_NEAR(p.Velocity().x, 7, 1e-3f);
+    p.tw.Frames(3);
+    EXPECT_TRUE(p.fpc->IsSprinting()) << "at full speed there is no change to make, and it is still a sprint";
     p.Axes(0, 0);
     p.tw.Frames(3);
     EXPECT_NEAR(p.Velocity().x, 0, 1e-3f);
-    EXPECT_TRUE(p.fpc->IsSprinting()) << "still held, no change to make, still sprinting";
+    EXPECT_FALSE(p.fpc->IsSprinting()) << "stopped with the key still held";
     p.input().SetKeyHeld(KeyCode::LeftShift, false);
     p.tw.Frame();
     EXPECT_FALSE(p.fpc->IsSprinting());
+}
+
+TEST(FirstPersonControllerSprintTest, ABodyAtRestWithATinyVelocityDoesNotSprint) {
+    PlayerRig p([](FirstPersonController&) {}, PlayerRig::Options{.onFloor = false, .gravity = false});
+    p.input().SetKeyHeld(KeyCode::LeftShift, true);
+    for (int i = 0; i < 20; ++i) {
+        // What the solver leaves on a resting body.
+        p.rb->velocity = {1e-7f, 0, -1e-7f};
+        p.tw.Frame();
+        ASSERT_FALSE(p.fpc->IsSprinting()) << "frame " << i;
+    }
+    EXPECT_FLOAT_EQ(p.fpc->SprintRemaining(), 5);
 }
 
 TEST(FirstPersonControllerSprintTest, TheReserveDrainsIntoTheCooldownAndRefillsBeforeTheNextSprint) {
