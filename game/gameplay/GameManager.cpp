@@ -113,8 +113,14 @@ void GameManager::CollectRemote() {
 
 void GameManager::OnPlayerHitByHexmora() {
     if (dayTransitionRunning) return;
+    // An inactive controller cannot run the transition; taking the hit anyway would leave the
+    // running flag up for good and refuse every later hit.
+    if (!gameObject().activeInHierarchy()) {
+        world().log().Warning("GameManager '" + name() + "' is inactive; the hit is refused.");
+        return;
+    }
     dayTransitionRunning = true;
-    StartSequence(DayTransition());
+    if (!StartSequence(DayTransition()).IsRunning()) dayTransitionRunning = false;
 }
 
 engine::Sequence GameManager::DayTransition() {

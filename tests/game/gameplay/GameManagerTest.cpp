@@ -273,6 +273,19 @@ TEST(GameManagerDayTest, TheTransitionStandsStillWhileTimeIsFrozen) {
     EXPECT_EQ(s.gm->currentDay, 2);
 }
 
+TEST(GameManagerDayTest, AHitOnAnInactiveControllerIsRefusedAndLaterHitsStillWork) {
+    PlayScene s;
+    s.gm->gameObject().SetActive(false);
+    s.gm->OnPlayerHitByHexmora();
+    EXPECT_FALSE(s.gm->DayTransitionRunning());
+    EXPECT_EQ(s.tw.Warnings().size(), 1u);
+    s.gm->gameObject().SetActive(true);
+    s.gm->OnPlayerHitByHexmora();
+    EXPECT_TRUE(s.gm->DayTransitionRunning());
+    s.FinishTransition();
+    EXPECT_EQ(s.gm->currentDay, 2);
+}
+
 TEST(GameManagerDayTest, ACaughtFlagDuringATransitionIsConsumedAndIgnored) {
     PlayScene s;
     GameManager::PlayerCaught = true;
