@@ -126,8 +126,22 @@ engine::Sequence Item::SettleAndFreeze(engine::Ref<engine::Rigidbody> piece, eng
         if (piece) piece->AddTorque(lateSpin, engine::ForceMode::Impulse);
     }
     co_await engine::WaitUntil([&world, due] { return engine::Time::HasReached(world.time().time(), due); });
-    while (piece && (piece->velocity.Length() > kSettleSpeed || piece->angularVelocity.Length() > kSettleSpeed))
+    auto slow = [](const engine::Rigidbody& body) {
+        return body.velocity.Length() <= kSettleSpeed && body.angularVelocity.Length() <= kSettleSpeed;
+    };
+    double slowSince = -1;
+    int slowFrames = 0;
+    while (piece) {
+        if (!slow(*piece)) {
+            slowSince = -1;
+            slowFrames = 0;
+        } else {
+            if (slowSince < 0) slowSince = world.time().time();
+            ++slowFrames;
+            if (slowFrames >= kSettleHoldFrames && world.time().time() - slowSince >= kSettleHoldSeconds) break;
+        }
         co_await engine::WaitFrame{};
+    }
     engine::Rigidbody* body = piece.Get();
     if (!body) co_return;
     body->velocity = engine::Vec3{};

@@ -20,6 +20,10 @@ public:
     // Speed of a resting piece below which it freezes, and the wait before it may.
     static constexpr float kSettleSpeed = 0.1f;
     static constexpr float kSettleDelay = 3.0f;
+    // A piece freezes only once it has stayed that slow this long (and over this many frames): at
+    // the top of an arc it is slow for a single step and would otherwise hang in mid-air.
+    static constexpr float kSettleHoldSeconds = 0.2f;
+    static constexpr int kSettleHoldFrames = 3;
     // Upward share of the push direction, so a bumped object slides rather than digs in.
     static constexpr float kPushLift = 0.15f;
 

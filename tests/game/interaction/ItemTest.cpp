@@ -455,17 +455,23 @@ TEST(ItemTest, PiecesFreezeOnceAtRestAfterTheSettleDelayWithTheItemGone) {
     w.tw.FramesUntil([&] { return w.tw->time().time() - breakTime >= Item::kSettleDelay - 0.05; }, 400);
     for (Rigidbody* rb : vase.bodies) EXPECT_FALSE(rb->isKinematic) << rb->gameObject().name();
 
-    // Afterwards each piece freezes in the first frame it is at rest, and stays where it lies.
+    // Afterwards each piece freezes once it has been at rest for a while, and stays where it lies.
     std::vector<double> frozeAt(vase.bodies.size(), -1);
+    std::vector<double> restingSince(vase.bodies.size(), -1);
     for (int frame = 0; frame < 500; ++frame) {
-        std::vector<bool> moving;
-        for (Rigidbody* rb : vase.bodies)
-            moving.push_back(rb->velocity.Length() > Item::kSettleSpeed || rb->angularVelocity.Length() > Item::kSettleSpeed);
+        for (size_t i = 0; i < vase.bodies.size(); ++i) {
+            Rigidbody* rb = vase.bodies[i];
+            bool moving = rb->velocity.Length() > Item::kSettleSpeed || rb->angularVelocity.Length() > Item::kSettleSpeed;
+            if (moving) restingSince[i] = -1;
+            else if (restingSince[i] < 0) restingSince[i] = w.tw->time().time();
+        }
         w.tw.Frame();
         for (size_t i = 0; i < vase.bodies.size(); ++i) {
             if (frozeAt[i] >= 0 || !vase.bodies[i]->isKinematic) continue;
             frozeAt[i] = w.tw->time().time() - breakTime;
-            EXPECT_FALSE(moving[i]) << vase.bodies[i]->gameObject().name() << " froze while moving";
+            EXPECT_GE(restingSince[i], 0) << vase.bodies[i]->gameObject().name() << " froze while moving";
+            EXPECT_GE(w.tw->time().time() - restingSince[i], Item::kSettleHoldSeconds - 1e-6)
+                << vase.bodies[i]->gameObject().name() << " froze after resting only briefly";
         }
     }
     for (size_t i = 0; i < vase.bodies.size(); ++i) {
@@ -477,6 +483,31 @@ TEST(ItemTest, PiecesFreezeOnceAtRestAfterTheSettleDelayWithTheItemGone) {
         EXPECT_EQ(rb.angularVelocity, Vec3{});
         EXPECT_GT(rb.position().y, 0) << "on the floor, not through it";
     }
+}
+
+TEST(ItemTest, APieceAtTheTopOfItsArcAfterTheDelayDoesNotFreezeInMidAir) {
+    ItemWorld w;
+    Vase vase(w, 1.0f);
+    w.tw.Frame();
+    vase.item->BreakItem();
+    const double breakTime = w.tw->time().time();
+    w.tw.FramesUntil([&] { return w.tw->time().time() - breakTime >= Item::kSettleDelay - 0.1; }, 400);
+    Rigidbody& piece = *vase.bodies[1];
+    ASSERT_FALSE(piece.isKinematic);
+    const float restingY = piece.position().y;
+    // Tossed straight up just before the delay ends: slow for a single step at the top of the
+    // arc, after the delay.
+    piece.velocity = {0, 3, 0};
+    piece.angularVelocity = {};
+    float highest = restingY;
+    for (int frame = 0; frame < 120 && !piece.isKinematic; ++frame) {
+        w.tw.Frame();
+        highest = std::max(highest, piece.position().y);
+    }
+    EXPECT_GT(highest, restingY + 0.3f) << "the toss went up";
+    w.tw.Frames(200);
+    EXPECT_TRUE(piece.isKinematic) << "frozen once it lies still again";
+    EXPECT_LT(piece.position().y, restingY + 0.1f) << "frozen on the floor, not at the top of the arc";
 }
 
 TEST(ItemTest, APieceGoneBeforeItSettlesEndsOnlyItsOwnWait) {
