@@ -159,6 +159,25 @@ void PrintContents(const Contents& c) {
     std::printf("  component types (active or not):%s\n", types.c_str());
 }
 
+// Dynamic bodies Bullet still simulates after the scene has settled: each awake one costs its
+// share of every physics step, so a body that never sleeps shows here.
+struct AwakeBodies {
+    int awake = 0, dynamic = 0;
+    std::string names;
+};
+
+AwakeBodies SurveyAwake(World& world) {
+    AwakeBodies a;
+    for (Rigidbody* body : world.FindObjectsOfType<Rigidbody>()) {
+        if (body->isKinematic) continue;
+        ++a.dynamic;
+        if (body->IsSleeping()) continue;
+        ++a.awake;
+        if (a.names.size() < 200) a.names += (a.names.empty() ? "" : ", ") + body->gameObject().name();
+    }
+    return a;
+}
+
 // ---- (a) headless frames ----------------------------------------------------------------------
 
 struct FrameFigures {
@@ -277,6 +296,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 60; ++i) world->Step(kFrame);  // starts, first paths and settling bodies out of the way
     FrameFigures headless = RunFrames(*world, frames);
     float endScale = world->time().timeScale();
+    AwakeBodies awake = SurveyAwake(*world);
 
     // ---- (c) peak memory after loading and running ---------------------------------------------
     long hwmKb = StatusKb("VmHWM");
@@ -291,6 +311,8 @@ int main(int argc, char** argv) {
     if (headless.firstStop >= 0)
         std::printf("    time stood still from frame %d of %d (%s up); those %d frames are left out; time scale at the end %.0f\n",
                     headless.firstStop, frames, headless.stoppedBy.c_str(), headless.stoppedFrames, static_cast<double>(endScale));
+    std::printf("    awake dynamic bodies at the end: %d of %d%s%s\n", awake.awake, awake.dynamic, awake.names.empty() ? "" : ": ",
+                awake.names.c_str());
     std::printf("(b) load with the navigation cache warm: median %.1f ms of %d  (goal < 300 ms)  max %.1f ms; "
                 "cold (bake and write the cache) %.1f ms; warm loads read the cache: %s, bakes during them: %d\n",
                 Median(warmMs), kWarmLoads, Percentile(warmMs, 1.0), coldMs,

@@ -63,6 +63,10 @@ public:
     Vec3 velocity;         // of the centre of mass, units per second
     Vec3 angularVelocity;  // radians per second, world axes
     float maxAngularVelocity = 7;
+    // Bodies sharing a non-zero group never collide with each other: parts of one thing that touch
+    // by design (the unbroken pieces of a breakable object and the object). Pairs are filtered when
+    // they form, so set it before the body first steps, or switch kinematic with it, to re-pair.
+    uint64_t collisionGroup = 0;
 
     RigidbodyConstraints constraints() const;
     void SetConstraints(RigidbodyConstraints constraints);

@@ -47,7 +47,14 @@ void Item::Reflect(engine::TypeBuilder<Item>& t) {
         .Operation("BreakItem", &Item::BreakItem);
 }
 
-void Item::Awake() { rb = GetComponent<engine::Rigidbody>(); }
+void Item::Awake() {
+    rb = GetComponent<engine::Rigidbody>();
+    if (!IsBreakable) return;
+    // The unbroken pieces rest against their own object by design. Kinematic bodies never sleep,
+    // and touching the object they would wake it on every step; until the break they pass.
+    const uint64_t group = gameObject().InstanceId();
+    for (engine::Rigidbody* body : gameObject().GetComponentsInChildren<engine::Rigidbody>(true)) body->collisionGroup = group;
+}
 
 void Item::ThrowItem(engine::Vec3 direction) {
     engine::Rigidbody* body = rb.Get();
@@ -95,6 +102,9 @@ void Item::BreakItem() {
     broken = true;
 
     engine::Random& random = world().random();
+    // Broken, the pieces and the object meet like any other bodies; each piece turning dynamic
+    // below pairs it afresh.
+    for (engine::Rigidbody* body : gameObject().GetComponentsInChildren<engine::Rigidbody>(true)) body->collisionGroup = 0;
     for (engine::Rigidbody* piece : gameObject().GetComponentsInChildren<engine::Rigidbody>()) {
         const bool wasKinematic = piece->isKinematic;
         piece->isKinematic = false;

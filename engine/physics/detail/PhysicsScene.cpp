@@ -35,8 +35,17 @@ public:
             return false;
         const auto* t0 = static_cast<const ObjectTag*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
         const auto* t1 = static_cast<const ObjectTag*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+        if (!t0 || !t1) return true;
         // A body's own triggers and meshes never meet the body.
-        return !(t0 && t1 && t0->ownerSerial != 0 && t0->ownerSerial == t1->ownerSerial);
+        if (t0->ownerSerial != 0 && t0->ownerSerial == t1->ownerSerial) return false;
+        uint64_t group0 = Group(*t0);
+        return group0 == 0 || group0 != Group(*t1);
+    }
+
+private:
+    static uint64_t Group(const ObjectTag& t) {
+        const BodyEntry* b = t.body ? t.body : t.collider ? t.collider->owner : nullptr;
+        return b && b->rb ? b->rb->collisionGroup : 0;
     }
 };
 

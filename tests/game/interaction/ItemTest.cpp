@@ -420,6 +420,18 @@ TEST(ItemTest, TheScatterRepeatsForTheSameSeed) {
     EXPECT_NE(a, c);
 }
 
+TEST(ItemTest, AnUnbrokenItemFallsAsleepUnderItsOwnKinematicPieces) {
+    ItemWorld w;
+    Vase vase(w);
+    // Bullet puts a body at rest to sleep after about 2 s; the pieces touching it must not wake it.
+    w.tw.Frames(240);
+    EXPECT_TRUE(vase.bodies[0]->IsSleeping());
+    EXPECT_LT(vase.bodies[0]->angularVelocity.Length(), 1e-6f) << "no slow spin from the pieces";
+    // Once broken, the pieces and the object collide again.
+    vase.item->BreakItem();
+    for (Rigidbody* rb : vase.bodies) EXPECT_EQ(rb->collisionGroup, 0u) << rb->gameObject().name();
+}
+
 TEST(ItemTest, BreakingAnUnbreakableItemDoesNothing) {
     ItemWorld w;
     Vase vase(w);
