@@ -145,7 +145,8 @@ void Hexmora::Start() {
 
     BloodPanelCheck = true;
     isAlive = true;
-    currentState = AIState::Wander;
+    // A fresh enemy wanders already; only a chase started before its first frame needs undoing.
+    if (currentState != AIState::Wander) EnterState(AIState::Wander);
 
     if (engine::NavMeshAgent* a = agent.Get()) {
         a->SetEnabled(true);
@@ -209,8 +210,7 @@ void Hexmora::UpdateChase() {
     UpdateUIForChase();
 
     if (IsPlayerHidden()) {
-        currentState = AIState::SearchHide;
-        isSearchingHide = false;
+        EnterState(AIState::SearchHide);
         return;
     }
 
@@ -246,30 +246,68 @@ void Hexmora::UpdateSearchHide() {
 void Hexmora::StartChaseToPlayer(bool forceRepath) {
     // A finished catch leaves the enemy in Attack until a reset: nothing restarts a chase from it.
     if (!isAlive || isAttacking || currentState == AIState::Attack || currentState == AIState::Dead) return;
-    // From wandering this is a new chase; from a search or a chase it goes on.
-    if (!isChasing && ChaseStingSound) ChaseStingSound->Play();
-    currentState = AIState::Chase;
-    isChasing = true;
-    isSearchingHide = false;
+    EnterState(AIState::Chase);
     MoveAgentToPlayer(runSpeed, forceRepath);
-    PlayUnlessPlaying(ChaseSound);
-    StopIfPlaying(BgSound);
 }
 
-void Hexmora::StopChase() {
-    isChasing = false;
-    isSearchingHide = false;
-    UpdateUIForSafe();
-    StopIfPlaying(ChaseSound);
-    PlayUnlessPlaying(BgSound);
-    currentState = AIState::Wander;
-    if (engine::NavMeshAgent* a = agent.Get(); a && a->enabled()) {
-        a->isStopped = false;
-        a->speed = walkSpeed;
-        a->ResetPath();
+void Hexmora::StopChase() { EnterState(AIState::Wander); }
+
+// ---- State changes -----------------------------------------------------------------------------
+
+void Hexmora::EnterState(AIState next) {
+    switch (next) {
+    case AIState::Wander:
+        isChasing = false;
+        isSearchingHide = false;
+        UpdateUIForSafe();
+        StopIfPlaying(ChaseSound);
+        PlayUnlessPlaying(BgSound);
+        currentState = AIState::Wander;
+        if (engine::NavMeshAgent* a = agent.Get(); a && a->enabled()) {
+            a->isStopped = false;
+            a->speed = walkSpeed;
+            a->ResetPath();
+        }
+        PlayIdle();
+        nextWanderMoveTime = Now() + RandomWanderWait();
+        break;
+    case AIState::Chase:
+        // From wandering this is a new chase; from a search or a chase it goes on.
+        if (!isChasing && ChaseStingSound) ChaseStingSound->Play();
+        currentState = AIState::Chase;
+        isChasing = true;
+        isSearchingHide = false;
+        PlayUnlessPlaying(ChaseSound);
+        StopIfPlaying(BgSound);
+        break;
+    case AIState::SearchHide:
+        // Still running to the hiding place: the search itself starts on arrival.
+        currentState = AIState::SearchHide;
+        isSearchingHide = false;
+        break;
+    case AIState::Attack:
+        BloodPanelCheck = false;
+        isChasing = false;
+        isAttacking = true;
+        currentState = AIState::Attack;
+        if (engine::NavMeshAgent* a = agent.Get(); a && a->enabled()) {
+            a->isStopped = true;
+            a->ResetPath();
+        }
+        if (engine::Transform* p = player.Get()) {
+            Vec3 toPlayer = Flat(p->position() - transform().position());
+            if (toPlayer.LengthSquared() > 0.001f) transform().SetRotation(engine::Quat::LookRotation(toPlayer.Normalized()));
+        }
+        SetShown(BloodPanel, true);
+        StopIfPlaying(ChaseSound);
+        if (HitSound) HitSound->Play();
+        PlayHit();
+        break;
+    case AIState::Dead:
+        isAlive = false;
+        currentState = AIState::Dead;
+        break;
     }
-    PlayIdle();
-    nextWanderMoveTime = Now() + RandomWanderWait();
 }
 
 // ---- Navigation --------------------------------------------------------------------------------
@@ -538,8 +576,7 @@ void Hexmora::StartDeath() {
 }
 
 engine::Sequence Hexmora::DeathSequence() {
-    isAlive = false;
-    currentState = AIState::Dead;
+    EnterState(AIState::Dead);
     if (TaskManager* tasks = TaskManager::Instance.Get()) tasks->OnGhostKilled();
     SetShown(BloodParticles, true);
     if (DieSound) DieSound->Play();
@@ -548,7 +585,7 @@ engine::Sequence Hexmora::DeathSequence() {
 
     StopChase();
     // StopChase puts the machine back to wandering; a dead enemy stays Dead until a reset.
-    currentState = AIState::Dead;
+    EnterState(AIState::Dead);
     SetShown(BloodParticles, false);
     // Last: deactivating ends this very sequence.
     gameObject().SetActive(false);
@@ -562,8 +599,8 @@ void Hexmora::HideSearchRoutine() {
 }
 
 engine::Sequence Hexmora::HideSearchSequence() {
-    isSearchingHide = true;
-    currentState = AIState::SearchHide;
+    EnterState(AIState::SearchHide);
+    isSearchingHide = true;  // until the search ends; guards against a second one
     if (engine::NavMeshAgent* a = agent.Get()) {
         a->isStopped = true;
         a->ResetPath();
@@ -596,25 +633,7 @@ void Hexmora::AttackPlayer() {
 }
 
 engine::Sequence Hexmora::AttackSequence() {
-    BloodPanelCheck = false;
-    isChasing = false;
-    isAttacking = true;
-    currentState = AIState::Attack;
-
-    if (engine::NavMeshAgent* a = agent.Get(); a && a->enabled()) {
-        a->isStopped = true;
-        a->ResetPath();
-    }
-
-    if (engine::Transform* p = player.Get()) {
-        Vec3 toPlayer = Flat(p->position() - transform().position());
-        if (toPlayer.LengthSquared() > 0.001f) transform().SetRotation(engine::Quat::LookRotation(toPlayer.Normalized()));
-    }
-
-    SetShown(BloodPanel, true);
-    StopIfPlaying(ChaseSound);
-    if (HitSound) HitSound->Play();
-    PlayHit();
+    EnterState(AIState::Attack);
 
     co_await engine::WaitSeconds(kCatchSeconds);
 
@@ -649,30 +668,17 @@ void Hexmora::ResetForDay(int dayIndex) {
     BloodPanelCheck = true;
     isAlive = true;
     isAttacking = false;
-    isSearchingHide = false;
 
     if (!gameObject().activeSelf()) gameObject().SetActive(true);
-
-    if (engine::NavMeshAgent* a = agent.Get()) {
-        a->SetEnabled(true);
-        a->isStopped = false;
-        a->ResetPath();
-        a->speed = walkSpeed;
-    }
+    // Enabled here; wandering resumes it with a clear path.
+    if (engine::NavMeshAgent* a = agent.Get()) a->SetEnabled(true);
 
     SetShown(BloodPanel, false);
     SetShown(failPanel, false);
-    UpdateUIForSafe();
-    StopIfPlaying(ChaseSound);
-    PlayUnlessPlaying(BgSound);
-
-    currentState = AIState::Wander;
-    isChasing = false;
     lastStuckCheckPosition = transform().position();
     lastStuckCheckTimer = Now();
     nextRepathTime = 0;
-    PlayIdle();
-    nextWanderMoveTime = Now() + RandomWanderWait();
+    EnterState(AIState::Wander);
 }
 
 void Hexmora::ResetHexmora() { ResetForDay(0); }

@@ -200,6 +200,9 @@ protected:
     void OnTriggerStay(engine::Collider& other) override;
 
 private:
+    // The one way the state changes: sets the state and the flags that go with it (isChasing,
+    // isSearchingHide, isAttacking, isAlive) and runs the state's entry steps, in their order.
+    void EnterState(AIState next);
     engine::Sequence HideSearchSequence();
     engine::Sequence AttackSequence();
     engine::Sequence DamageSequence(int totalDamage, float interval);
