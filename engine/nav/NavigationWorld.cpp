@@ -148,6 +148,45 @@ BakeConfig MakeConfig(const NavMeshBuildSettings& requested) {
     return c;
 }
 
+// Recast's settings for one tile of kTileSize cells plus a border; the bounds are set per tile.
+rcConfig MakeTileConfig(const BakeConfig& bc) {
+    rcConfig cfg{};
+    cfg.cs = bc.cs;
+    cfg.ch = bc.ch;
+    cfg.walkableSlopeAngle = bc.s.agentMaxSlope;
+    cfg.walkableHeight = bc.walkableHeight;
+    cfg.walkableClimb = bc.walkableClimb;
+    cfg.walkableRadius = bc.walkableRadius;
+    cfg.maxEdgeLen = static_cast<int>(12.0f / bc.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.tileSize = kTileSize;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.tileSize + cfg.borderSize * 2;
+    cfg.height = cfg.tileSize + cfg.borderSize * 2;
+    return cfg;
+}
+
+// Recast's working objects for one tile, freed together however the tile's bake ends (the way
+// RecastDemo's rasterisation context holds them).
+struct TileRasterization {
+    rcHeightfield* solid = rcAllocHeightfield();
+    rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+    rcHeightfieldLayerSet* lset = rcAllocHeightfieldLayerSet();
+
+    TileRasterization() = default;
+    TileRasterization(const TileRasterization&) = delete;
+    TileRasterization& operator=(const TileRasterization&) = delete;
+    ~TileRasterization() {
+        rcFreeHeightField(solid);
+        rcFreeCompactHeightfield(chf);
+        rcFreeHeightfieldLayerSet(lset);
+    }
+    bool allocated() const { return solid && chf && lset; }
+};
+
 std::string SafeFileName(std::string name) {
     if (name.empty()) return "world";
     for (char& ch : name)
@@ -205,6 +244,110 @@ struct NavigationWorld::Mesh {
             if (tile && tile->header) polygons += tile->header->polyCount;
         }
     }
+    // The tile cache's and the navigation mesh's parameters for a grid of tiles from `bmin`.
+    void SetParams(const BakeConfig& bc, const rcConfig& cfg, const float* bmin, int tilesAcross, int tilesDeep) {
+        tilesX = tilesAcross;
+        tilesZ = tilesDeep;
+        agentRadius = bc.s.agentRadius;
+        agentHeight = bc.s.agentHeight;
+        agentClimb = bc.s.agentMaxClimb;
+        dtTileCacheParams& tcp = cacheParams;
+        rcVcopy(tcp.orig, bmin);
+        tcp.cs = bc.cs;
+        tcp.ch = bc.ch;
+        tcp.width = kTileSize;
+        tcp.height = kTileSize;
+        tcp.walkableHeight = bc.s.agentHeight;
+        tcp.walkableRadius = bc.s.agentRadius;
+        tcp.walkableClimb = bc.s.agentMaxClimb;
+        tcp.maxSimplificationError = cfg.maxSimplificationError;
+        tcp.maxTiles = tilesX * tilesZ * kLayersPerTile;
+        tcp.maxObstacles = kMaxObstacles;
+        // 32-bit polygon refs: tile bits and polygon bits share 22 (salt keeps the rest).
+        int tileBits = std::min(Log2Ceil(tilesX * tilesZ * kLayersPerTile), 14);
+        dtNavMeshParams& np = navParams;
+        rcVcopy(np.orig, bmin);
+        np.tileWidth = kTileSize * bc.cs;
+        np.tileHeight = kTileSize * bc.cs;
+        np.maxTiles = 1 << tileBits;
+        np.maxPolys = 1 << (22 - tileBits);
+    }
+
+    // Rasterises every tile into floor layers and adds them to the tile cache. Answers the step
+    // that failed, or nothing.
+    std::string AddTileLayers(const rcConfig& cfg, const float* bmin, const float* bmax, const BakeGeometry& g, Log& log) {
+        rcContext ctx(false);
+        std::vector<unsigned char> areas(g.tris.size() / 3);
+        for (int tz = 0; tz < tilesZ; ++tz) {
+            for (int tx = 0; tx < tilesX; ++tx) {
+                rcConfig tc = cfg;
+                tc.bmin[0] = bmin[0] + (tx * kTileSize - cfg.borderSize) * cfg.cs;
+                tc.bmin[1] = bmin[1];
+                tc.bmin[2] = bmin[2] + (tz * kTileSize - cfg.borderSize) * cfg.cs;
+                tc.bmax[0] = bmin[0] + ((tx + 1) * kTileSize + cfg.borderSize) * cfg.cs;
+                tc.bmax[1] = bmax[1];
+                tc.bmax[2] = bmin[2] + ((tz + 1) * kTileSize + cfg.borderSize) * cfg.cs;
+                std::string failure = AddTileLayersAt(ctx, tc, tx, tz, g, areas, log);
+                if (!failure.empty()) return failure;
+            }
+        }
+        return {};
+    }
+
+    // One tile: rasterise the geometry, filter what the agent cannot stand on, split the rest
+    // into floors and add each floor as a tile-cache layer.
+    std::string AddTileLayersAt(rcContext& ctx, const rcConfig& tc, int tx, int tz, const BakeGeometry& g,
+                                std::vector<unsigned char>& areas, Log& log) {
+        int nverts = static_cast<int>(g.verts.size() / 3);
+        int ntris = static_cast<int>(g.tris.size() / 3);
+        TileRasterization r;
+        if (!r.allocated() || !rcCreateHeightfield(&ctx, *r.solid, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch))
+            return "heightfield";
+        std::fill(areas.begin(), areas.end(), 0);
+        rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, g.verts.data(), nverts, g.tris.data(), ntris, areas.data());
+        if (!rcRasterizeTriangles(&ctx, g.verts.data(), nverts, g.tris.data(), areas.data(), ntris, *r.solid, tc.walkableClimb))
+            return "rasterize";
+
+        rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *r.solid);
+        rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *r.solid);
+        rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *r.solid);
+        if (!rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *r.solid, *r.chf)) return "compact heightfield";
+        if (!rcErodeWalkableArea(&ctx, tc.walkableRadius, *r.chf)) return "erode";
+        if (!rcBuildHeightfieldLayers(&ctx, *r.chf, tc.borderSize, tc.walkableHeight, *r.lset)) return "layers";
+
+        if (r.lset->nlayers > kLayersPerTile)
+            log.Warning("navigation: tile " + std::to_string(tx) + "," + std::to_string(tz) + " has " +
+                        std::to_string(r.lset->nlayers) + " floors; only the lowest " + std::to_string(kLayersPerTile) +
+                        " are walkable");
+        for (int i = 0; i < std::min(r.lset->nlayers, kLayersPerTile); ++i) {
+            const rcHeightfieldLayer& layer = r.lset->layers[i];
+            dtTileCacheLayerHeader header{};
+            header.magic = DT_TILECACHE_MAGIC;
+            header.version = DT_TILECACHE_VERSION;
+            header.tx = tx;
+            header.ty = tz;
+            header.tlayer = i;
+            rcVcopy(header.bmin, layer.bmin);
+            rcVcopy(header.bmax, layer.bmax);
+            header.width = static_cast<unsigned char>(layer.width);
+            header.height = static_cast<unsigned char>(layer.height);
+            header.minx = static_cast<unsigned char>(layer.minx);
+            header.maxx = static_cast<unsigned char>(layer.maxx);
+            header.miny = static_cast<unsigned char>(layer.miny);
+            header.maxy = static_cast<unsigned char>(layer.maxy);
+            header.hmin = static_cast<unsigned short>(layer.hmin);
+            header.hmax = static_cast<unsigned short>(layer.hmax);
+            unsigned char* data = nullptr;
+            int size = 0;
+            dtStatus built = dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas, layer.cons, &data, &size);
+            bool added = dtStatusSucceed(built) && AddLayer(data, size);
+            dtFree(data);
+            if (dtStatusFailed(built)) return "tile layer";
+            if (!added) return "tile cache";
+        }
+        return {};
+    }
+
     // Adds a layer, copying it into Detour's allocator (the cache frees it).
     bool AddLayer(const unsigned char* data, int size) {
         auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(size), DT_ALLOC_PERM));
@@ -370,22 +513,7 @@ bool NavigationWorld::Bake(const NavMeshBuildSettings& requested) {
     }
 
     ++bakeCount_;
-    rcConfig cfg{};
-    cfg.cs = bc.cs;
-    cfg.ch = bc.ch;
-    cfg.walkableSlopeAngle = bc.s.agentMaxSlope;
-    cfg.walkableHeight = bc.walkableHeight;
-    cfg.walkableClimb = bc.walkableClimb;
-    cfg.walkableRadius = bc.walkableRadius;
-    cfg.maxEdgeLen = static_cast<int>(12.0f / bc.cs);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 8 * 8;
-    cfg.mergeRegionArea = 20 * 20;
-    cfg.maxVertsPerPoly = 6;
-    cfg.tileSize = kTileSize;
-    cfg.borderSize = cfg.walkableRadius + 3;
-    cfg.width = cfg.tileSize + cfg.borderSize * 2;
-    cfg.height = cfg.tileSize + cfg.borderSize * 2;
+    rcConfig cfg = MakeTileConfig(bc);
     float bmin[3], bmax[3];
     rcCalcBounds(g.verts.data(), nverts, bmin, bmax);
     bmax[1] += bc.s.agentHeight;
@@ -400,103 +528,13 @@ bool NavigationWorld::Bake(const NavMeshBuildSettings& requested) {
     }
 
     auto mesh = std::make_unique<Mesh>();
-    mesh->tilesX = tilesX;
-    mesh->tilesZ = tilesZ;
-    mesh->agentRadius = bc.s.agentRadius;
-    mesh->agentHeight = bc.s.agentHeight;
-    mesh->agentClimb = bc.s.agentMaxClimb;
-    dtTileCacheParams& tcp = mesh->cacheParams;
-    rcVcopy(tcp.orig, bmin);
-    tcp.cs = bc.cs;
-    tcp.ch = bc.ch;
-    tcp.width = kTileSize;
-    tcp.height = kTileSize;
-    tcp.walkableHeight = bc.s.agentHeight;
-    tcp.walkableRadius = bc.s.agentRadius;
-    tcp.walkableClimb = bc.s.agentMaxClimb;
-    tcp.maxSimplificationError = cfg.maxSimplificationError;
-    tcp.maxTiles = tilesX * tilesZ * kLayersPerTile;
-    tcp.maxObstacles = kMaxObstacles;
-    // 32-bit polygon refs: tile bits and polygon bits share 22 (salt keeps the rest).
-    int tileBits = std::min(Log2Ceil(tilesX * tilesZ * kLayersPerTile), 14);
-    dtNavMeshParams& np = mesh->navParams;
-    rcVcopy(np.orig, bmin);
-    np.tileWidth = kTileSize * bc.cs;
-    np.tileHeight = kTileSize * bc.cs;
-    np.maxTiles = 1 << tileBits;
-    np.maxPolys = 1 << (22 - tileBits);
+    mesh->SetParams(bc, cfg, bmin, tilesX, tilesZ);
     if (!mesh->Init()) {
         world_.log().Warning("navigation: bake failed at mesh init; no navigation mesh");
         return false;
     }
 
-    rcContext ctx(false);
-    std::vector<unsigned char> areas(static_cast<size_t>(ntris));
-    std::string failure;
-    int layerCount = 0;
-    for (int tz = 0; tz < tilesZ && failure.empty(); ++tz) {
-        for (int tx = 0; tx < tilesX && failure.empty(); ++tx) {
-            rcConfig tc = cfg;
-            tc.bmin[0] = bmin[0] + (tx * kTileSize - cfg.borderSize) * bc.cs;
-            tc.bmin[1] = bmin[1];
-            tc.bmin[2] = bmin[2] + (tz * kTileSize - cfg.borderSize) * bc.cs;
-            tc.bmax[0] = bmin[0] + ((tx + 1) * kTileSize + cfg.borderSize) * bc.cs;
-            tc.bmax[1] = bmax[1];
-            tc.bmax[2] = bmin[2] + ((tz + 1) * kTileSize + cfg.borderSize) * bc.cs;
-            rcHeightfield* solid = rcAllocHeightfield();
-            rcCompactHeightfield* chf = rcAllocCompactHeightfield();
-            rcHeightfieldLayerSet* lset = rcAllocHeightfieldLayerSet();
-            if (!solid || !chf || !lset || !rcCreateHeightfield(&ctx, *solid, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch)) {
-                failure = "heightfield";
-            } else {
-                std::fill(areas.begin(), areas.end(), 0);
-                rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, g.verts.data(), nverts, g.tris.data(), ntris, areas.data());
-                if (!rcRasterizeTriangles(&ctx, g.verts.data(), nverts, g.tris.data(), areas.data(), ntris, *solid, tc.walkableClimb))
-                    failure = "rasterize";
-            }
-            if (failure.empty()) {
-                rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *solid);
-                rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *solid);
-                rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *solid);
-                if (!rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *solid, *chf)) failure = "compact heightfield";
-                else if (!rcErodeWalkableArea(&ctx, tc.walkableRadius, *chf)) failure = "erode";
-                else if (!rcBuildHeightfieldLayers(&ctx, *chf, tc.borderSize, tc.walkableHeight, *lset)) failure = "layers";
-            }
-            if (failure.empty() && lset->nlayers > kLayersPerTile)
-                world_.log().Warning("navigation: tile " + std::to_string(tx) + "," + std::to_string(tz) + " has " +
-                                     std::to_string(lset->nlayers) + " floors; only the lowest " +
-                                     std::to_string(kLayersPerTile) + " are walkable");
-            for (int i = 0; failure.empty() && i < std::min(lset->nlayers, kLayersPerTile); ++i) {
-                const rcHeightfieldLayer& layer = lset->layers[i];
-                dtTileCacheLayerHeader header{};
-                header.magic = DT_TILECACHE_MAGIC;
-                header.version = DT_TILECACHE_VERSION;
-                header.tx = tx;
-                header.ty = tz;
-                header.tlayer = i;
-                rcVcopy(header.bmin, layer.bmin);
-                rcVcopy(header.bmax, layer.bmax);
-                header.width = static_cast<unsigned char>(layer.width);
-                header.height = static_cast<unsigned char>(layer.height);
-                header.minx = static_cast<unsigned char>(layer.minx);
-                header.maxx = static_cast<unsigned char>(layer.maxx);
-                header.miny = static_cast<unsigned char>(layer.miny);
-                header.maxy = static_cast<unsigned char>(layer.maxy);
-                header.hmin = static_cast<unsigned short>(layer.hmin);
-                header.hmax = static_cast<unsigned short>(layer.hmax);
-                unsigned char* data = nullptr;
-                int size = 0;
-                if (dtStatusFailed(dtBuildTileCacheLayer(&mesh->compressor, &header, layer.heights, layer.areas, layer.cons, &data, &size)))
-                    failure = "tile layer";
-                else if (!mesh->AddLayer(data, size)) failure = "tile cache";
-                dtFree(data);
-                ++layerCount;
-            }
-            rcFreeHeightField(solid);
-            rcFreeCompactHeightfield(chf);
-            rcFreeHeightfieldLayerSet(lset);
-        }
-    }
+    std::string failure = mesh->AddTileLayers(cfg, bmin, bmax, g, world_.log());
     if (failure.empty() && !mesh->BuildAllTiles()) failure = "navigation tiles";
     if (!failure.empty()) {
         world_.log().Warning("navigation: bake failed at " + failure + "; no navigation mesh");
