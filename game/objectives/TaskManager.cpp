@@ -71,6 +71,19 @@ void TaskManager::Start() {
         SaveTaskState();
         SetSuccessPanel(true);
     }
+    started = true;
+    std::vector<TaskType> early = std::move(earlyEvents);
+    earlyEvents.clear();
+    for (TaskType type : early) {
+        if (type == TaskType::PickGun) OnGunPicked();
+        else OnCountedEvent(type);
+    }
+}
+
+bool TaskManager::Deferred(TaskType type) {
+    if (started) return false;
+    earlyEvents.push_back(type);
+    return true;
 }
 
 void TaskManager::StartTask(int index, bool keepProgress) {
@@ -123,6 +136,7 @@ void TaskManager::NextTask() {
 }
 
 void TaskManager::OnGunPicked() {
+    if (Deferred(TaskType::PickGun)) return;
     if (GetCurrentTaskType() == TaskType::PickGun) CompleteTask();
 }
 
@@ -131,6 +145,7 @@ void TaskManager::OnItemPutInRack() { OnCountedEvent(TaskType::PutItemsInRack); 
 void TaskManager::OnGhostKilled() { OnCountedEvent(TaskType::KillGhosts); }
 
 void TaskManager::OnCountedEvent(TaskType type) {
+    if (Deferred(type)) return;
     if (GetCurrentTaskType() != type || taskCompleted) return;
     ++currentProgress;
     SaveTaskState();

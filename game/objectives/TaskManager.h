@@ -59,6 +59,9 @@ protected:
 
 private:
     void OnCountedEvent(TaskType type);
+    // An event that came before the start step read the stored chain (another component's start
+    // ran first) waits for it, so the result does not depend on the order of start steps.
+    bool Deferred(TaskType type);
     void SetSuccessPanel(bool visible);
     // Brings a stored or stale index back into the list: 0 when it no longer fits.
     void ClampIndex();
@@ -66,6 +69,8 @@ private:
     int currentTaskIndex = 0;
     int currentProgress = 0;
     bool taskCompleted = false;
+    bool started = false;
+    std::vector<TaskType> earlyEvents;
 };
 
 } // namespace zorvik

@@ -185,6 +185,63 @@ TEST(GunRewardTest, AStoredRewardArmsThePlayerAtSceneStartOnlyWhenItIsExactlyOne
     }
 }
 
+TEST(GunRewardTest, AStoredRewardReachesTheChainWhicheverStartsFirst) {
+    // The chain saved on "take the gun" completes it; a chain saved further on keeps its place.
+    struct Case {
+        const char* what;
+        bool rewardFirst;
+        int storedIndex, storedProgress;
+        int index, progress;
+        bool completed;
+    };
+    for (Case c : {Case{"chain first, on the gun task", false, 0, 0, 0, 0, true},
+                   Case{"reward first, on the gun task", true, 0, 0, 0, 0, true},
+                   Case{"chain first, on the rack task", false, 1, 2, 1, 2, false},
+                   Case{"reward first, on the rack task", true, 1, 2, 1, 2, false}}) {
+        SCOPED_TRACE(c.what);
+        AdSwitchesReset switches;
+        TestWorld tw;
+        engine::SettingsStore& store = tw->settings();
+        store.SetInt(GunReward::kGunPickedKey, 1);
+        store.SetInt("Chain_TaskIndex", c.storedIndex);
+        store.SetInt("Chain_TaskProgress", c.storedProgress);
+        GameObject* gun = nullptr;
+        GunReward* reward = nullptr;
+        TaskManager* tasks = nullptr;
+        auto makeReward = [&] {
+            gun = &tw.Create("Gun", nullptr, false);
+            reward = tw.Create("Reward").AddComponent<GunReward>();
+            reward->gunToGive = gun;
+        };
+        auto makeTasks = [&] {
+            GameObject& o = tw.Create("Tasks", nullptr, false);
+            tasks = o.AddComponent<TaskManager>();
+            tasks->saveKey = "Chain";
+            TaskData pick, put;
+            pick.taskType = TaskType::PickGun;
+            put.taskType = TaskType::PutItemsInRack;
+            put.targetCount = 3;
+            tasks->tasks = {pick, put};
+            o.SetActive(true);
+        };
+        if (c.rewardFirst) {
+            makeReward();
+            makeTasks();
+        } else {
+            makeTasks();
+            makeReward();
+        }
+        tw.Frames(2);
+        EXPECT_TRUE(gun->activeSelf());
+        EXPECT_EQ(tasks->CurrentTaskIndex(), c.index);
+        EXPECT_EQ(tasks->CurrentProgress(), c.progress);
+        EXPECT_EQ(tasks->TaskCompleted(), c.completed);
+        EXPECT_EQ(store.GetInt("Chain_TaskIndex", -1), c.index);
+        EXPECT_EQ(store.GetInt("Chain_TaskProgress", -1), c.progress);
+        EXPECT_EQ(store.GetInt("Chain_TaskCompleted", -1), c.completed ? 1 : 0);
+    }
+}
+
 TEST(GunRewardTest, TheRewardIsFlushedSoTheNextVisitStartsArmedWithoutTheReward) {
     engine::testing::ScratchDir dir;
     ASSERT_TRUE(dir.Valid());
