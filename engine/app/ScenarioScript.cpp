@@ -557,8 +557,13 @@ std::optional<Action> ParseExpect(const ScenarioLine& line, std::string& error) 
     }
     DataValue expected;
     if (!ParseScenarioValue(line.RestAfter(3), expected, error)) return std::nullopt;
-    if (*cmp != Comparison::Equal && *cmp != Comparison::NotEqual && !expected.IsNumber()) {
-        error = line.words[2] + " compares numbers; " + Quoted(line.RestAfter(3)) + " is not one";
+    auto numbers = [](const DataValue& v) {
+        if (v.IsNumber()) return true;
+        if (!v.IsArray() || v.AsArray().empty()) return false;
+        return std::all_of(v.AsArray().begin(), v.AsArray().end(), [](const DataValue& e) { return e.IsNumber(); });
+    };
+    if (*cmp != Comparison::Equal && *cmp != Comparison::NotEqual && !numbers(expected)) {
+        error = line.words[2] + " compares numbers or arrays of numbers; " + Quoted(line.RestAfter(3)) + " is neither";
         return std::nullopt;
     }
     std::string path = line.words[0];
@@ -571,11 +576,22 @@ std::optional<Action> ParseExpect(const ScenarioLine& line, std::string& error) 
         switch (c) {
         case Comparison::Equal: holds = ScenarioValuesMatch(actual, expected); break;
         case Comparison::NotEqual: holds = !ScenarioValuesMatch(actual, expected); break;
-        default:
+        default: {
+            auto ordered = [c](double a, double e) {
+                return c == Comparison::Less ? a < e : c == Comparison::LessOrEqual ? a <= e : c == Comparison::Greater ? a > e : a >= e;
+            };
             if (actual.IsNumber()) {
-                double a = actual.AsNumber(), e = expected.AsNumber();
-                holds = c == Comparison::Less ? a < e : c == Comparison::LessOrEqual ? a <= e : c == Comparison::Greater ? a > e : a >= e;
+                holds = ordered(actual.AsNumber(), expected.AsNumber());
+            } else if (actual.IsArray() && expected.IsArray() && actual.AsArray().size() == expected.AsArray().size()) {
+                // Element by element, every one: a position past a line on each axis.
+                holds = true;
+                for (size_t i = 0; i < actual.AsArray().size(); ++i) {
+                    const DataValue& a = actual.AsArray()[i];
+                    const DataValue& e = expected.AsArray()[i];
+                    holds = holds && a.IsNumber() && e.IsNumber() && ordered(a.AsNumber(), e.AsNumber());
+                }
             }
+        }
         }
         if (holds) ctx.Pass(ctx.line().text);
         else ctx.Fail(ctx.line().text + ": got " + actual.ToText());

@@ -6,6 +6,7 @@
 #include "engine/services/SettingsStore.h"
 #include "game/enemy/Hexmora.h"
 #include "game/gameplay/FirstPersonController.h"
+#include "game/interaction/BedHideArea.h"
 #include "game/interaction/PlayerDetection.h"
 #include "game/monetization/Ads_Manager.h"
 #include "game/monetization/VKT_AdIDs.h"
@@ -157,6 +158,9 @@ void GameManager::RespawnPlayer() {
     if (!player || !playerStartPoint) return;
     engine::GameObject& root = player->gameObject();
     if (!root.activeSelf()) root.SetActive(true);
+    // Only the bed's own UnhidePlayer clears its hidden state: a respawn under a bed lets the
+    // player out first, so the cat comes back whole (its height, its body and its controls).
+    if (BedHideArea* bed = BedHideArea::CurrentActiveArea(); bed && bed->IsPlayerHidden()) bed->UnhidePlayer();
     CachePlayerParts();
     if (PlayerDetection* detection = playerDetection.Get()) detection->ResetInteractionStateForRespawn();
     if (FirstPersonController* controller = playerController.Get()) {

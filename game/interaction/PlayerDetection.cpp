@@ -318,6 +318,7 @@ void PlayerDetection::Reflect(engine::TypeBuilder<PlayerDetection>& t) {
         .Field("hideButton", &PlayerDetection::hideButton)
         .Field("unhideButton", &PlayerDetection::unhideButton)
         .Field("crosshair", &PlayerDetection::crosshair)
+        .Property("isHidden", &PlayerDetection::IsHidden)
         .Operation("PickItem", &PlayerDetection::PickItem)
         .Operation("ThrowItem", &PlayerDetection::ThrowItem)
         .Operation("PutItem", &PlayerDetection::PutItem)

@@ -180,7 +180,8 @@ TEST_F(ScenarioParseTest, RefusesMalformedLinesNamingFileAndLine) {
         {"set Door ScriptTestTarget.count", "expected: set PATH COMPONENT.FIELD VALUE"},
         {"expect Door ScriptTestTarget.count 3", "expected: expect PATH COMPONENT.FIELD == VALUE"},
         {"expect Door ScriptTestTarget.count = 3", "expected a comparison (==, !=, <, <=, >, >=), got '='"},
-        {"expect Door ScriptTestTarget.word < abc", "< compares numbers; 'abc' is not one"},
+        {"expect Door ScriptTestTarget.word < abc", "< compares numbers or arrays of numbers; 'abc' is neither"},
+        {"expect Door ScriptTestTarget.word < [1, \"a\"]", "< compares numbers or arrays of numbers"},
         {"expect Door GameObject.colour == red", "GameObject has no field 'colour'"},
         {"timescale", "timescale takes 1 argument"},
         {"timescale -1", "time scale must be a number >= 0"},
@@ -394,6 +395,16 @@ TEST_F(ScenarioRunTest, CountsChecksAndGoesOnAfterAFailedOne) {
     EXPECT_TRUE(Printed("scenario: FAIL  run.scenario:6: expect Door ScriptTestTarget.count < 5: got 5"));
     // The summary stands alone on its line, for tools that read it.
     EXPECT_TRUE(Printed("\nscenario: 4 passed, 3 failed\n")) << out.str();
+}
+
+TEST_F(ScenarioRunTest, AnOrderingOfArraysHoldsOnlyWhenEveryElementHoldsIt) {
+    ScenarioOutcome o = Run(
+        "expect Door Transform.position > [0, 1, 2]\n"
+        "expect Door Transform.position <= [1, 2, 3]\n"
+        "expect Door Transform.position > [0, 2, 2]\n"
+        "expect Door Transform.position < [9, 9]\n");
+    EXPECT_EQ(o.passed, 2);
+    EXPECT_EQ(o.failed, 2) << "one element equal; lengths differ";
 }
 
 TEST_F(ScenarioRunTest, ReadsAndWritesBuiltInAndReflectedFields) {
