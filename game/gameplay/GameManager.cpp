@@ -336,7 +336,10 @@ void GameManager::CachePlayerParts() {
 
 void GameManager::RefreshCoins() { SetText(CoinsCounter.Get(), "Gems: " + std::to_string(coins)); }
 
-void GameManager::RefreshDay() { SetText(LevelTxt.Get(), "Day " + std::to_string(currentDay)); }
+void GameManager::RefreshDay() {
+    // "Day 2 of 5": how many days are left matters as much as which one this is.
+    SetText(LevelTxt.Get(), "Day " + std::to_string(currentDay) + " of " + std::to_string(maxDays));
+}
 
 void GameManager::RefreshTargets() {
     SetText(TargetsTxt.Get(), "Targets: " + FormatCount(TargetAchived) + "/" + FormatCount(TotalTargets));

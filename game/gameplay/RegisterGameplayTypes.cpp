@@ -4,6 +4,7 @@
 #include "game/gameplay/DesktopControls.h"
 #include "game/gameplay/FirstPersonController.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/PlayGuide.h"
 #include "game/gameplay/PlayerMovement.h"
 #include "game/gameplay/PlayTimeline.h"
 #include "game/gameplay/PlayerRootMarker.h"
@@ -18,6 +19,7 @@ void RegisterGameplayTypes() {
     types.Register<PlayerMovement>("PlayerMovement");
     types.Register<PlayerRootMarker>("PlayerRootMarker");
     types.Register<PlayTimeline>("PlayTimeline");
+    types.Register<PlayGuide>("PlayGuide");
 }
 
 } // namespace zorvik

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/PlayGuide.h"
 
 #include <algorithm>
 
@@ -29,6 +30,7 @@ void DoorInteractable::Reflect(engine::TypeBuilder<DoorInteractable>& t) {
         .Field("requiresKey", &DoorInteractable::requiresKey)
         .Field("requiresRemote", &DoorInteractable::requiresRemote)
         .Field("isEscapeDoor", &DoorInteractable::isEscapeDoor)
+        .Field("displayName", &DoorInteractable::displayName)
         .Field("solidDoorCollider", &DoorInteractable::solidDoorCollider)
         .Field("navMeshObstacle", &DoorInteractable::navMeshObstacle)
         .Field("autoControlBlocking", &DoorInteractable::autoControlBlocking)
@@ -89,6 +91,8 @@ void DoorInteractable::Interact(PlayerDetection* /*playerDetection*/) {
         const bool access = (requiresKey && gameManager->hasKey) || (requiresRemote && gameManager->hasRemote);
         if ((requiresKey || requiresRemote) && !access) {
             PlayLockedFeedback();
+            // The rattle alone does not say what would open it.
+            if (PlayGuide* guide = PlayGuide::instance.Get()) guide->ShowToast(PlayGuide::LockedMessage(*this));
             return;
         }
         // The key or remote stays with the player: it may open more doors.

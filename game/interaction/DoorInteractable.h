@@ -38,6 +38,8 @@ public:
     bool requiresKey = false;
     bool requiresRemote = false;
     bool isEscapeDoor = false;
+    // How the interface names the door ("the front door"); its object's name when empty.
+    std::string displayName;
 
     // Blocks the player while closed; the first non-trigger collider on the door or its children.
     engine::Ref<engine::Collider> solidDoorCollider;

@@ -710,15 +710,25 @@ def hud_template():
                id="torchOffButton", color=act),
         button("Pause Button", "II", ui_rect([1, 1], [1, 1], [1, 1], [-20, -20], [84, 56]), id="pauseButton", color=act),
     ]
+    wide = lambda y: ui_rect([0, 1], [0, 1], [0, 1], [20, y], [760, 34])
+    centre = lambda y, h: ui_rect([0.5, 1], [0.5, 1], [0.5, 1], [0, y], [900, h])
     texts = [
-        label("Gems: 0", 24, (0.6, 0.9, 1, 1), "MiddleLeft", id="gemsText", name="Gems Text", rect=top_left(-16)),
-        label("Keys: 0", 24, (1, 0.85, 0.4, 1), "MiddleLeft", id="keysText", name="Keys Text", rect=top_left(-52)),
-        label("Day 1", 24, (0.95, 0.9, 0.85, 1), "MiddleLeft", id="dayText", name="Day Text", rect=top_left(-88)),
-        label("", 22, (0.9, 0.85, 0.75, 1), "MiddleLeft", id="taskText", name="Task Text",
-              rect=ui_rect([0, 1], [0, 1], [0, 1], [20, -124], [620, 34])),
+        # Top left: the day and counters, then what to do: the goal, the task chain's label and
+        # what the key and the remote open. Below the top-centre indicators, so no line runs into them.
+        label("Day 1 of 5", 24, (0.95, 0.9, 0.85, 1), "MiddleLeft", id="dayText", name="Day Text", rect=top_left(-16)),
+        label("Gems: 0", 24, (0.6, 0.9, 1, 1), "MiddleLeft", id="gemsText", name="Gems Text", rect=top_left(-52)),
+        label("Keys: 0", 24, (1, 0.85, 0.4, 1), "MiddleLeft", id="keysText", name="Keys Text", rect=top_left(-88)),
+        label("", 22, (1, 0.95, 0.8, 1), "MiddleLeft", id="goalText", name="Goal Text", rect=wide(-124)),
+        label("", 22, (0.9, 0.85, 0.75, 1), "MiddleLeft", id="taskText", name="Task Text", rect=wide(-158)),
+        label("", 20, (1, 0.85, 0.4, 1), "MiddleLeft", id="itemsText", name="Items Text", rect=wide(-192)),
+        # Over the middle of the view, above the crosshair: toasts ("Locked: needs the key") and
+        # the first night's hints.
+        label("", 26, (1, 0.9, 0.7, 1), "MiddleCenter", id="toastText", name="Toast Text", rect=centre(-240, 40)),
+        label("", 22, (0.85, 0.95, 1, 1), "MiddleCenter", id="hintText", name="Hint Text", rect=centre(-292, 60)),
         label("SAFE", 26, (0.45, 0.95, 0.5, 1), "MiddleCenter", id="safeText", name="Safe Text",
               rect=ui_rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -60], [300, 36])),
-        label("RUN!", 26, (1, 0.25, 0.2, 1), "MiddleCenter", id="timerText", name="Chase Text",
+        # Shown while it chases and while it searches a hiding place: "run" would be wrong advice there.
+        label("HUNTED", 26, (1, 0.25, 0.2, 1), "MiddleCenter", id="timerText", name="Chase Text",
               rect=ui_rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -60], [300, 36])),
         obj("Hexmora Health", id="healthBar", comps=[
             ui_rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -20], [300, 18]), comp("Image", {"color": [0.1, 0.02, 0.02, 0.8]}),
@@ -770,7 +780,10 @@ def hud_template():
             ("Next Button", "Next", "taskNext", None)],
               color=(0.02, 0.03, 0.02, 0.8), title_color=(0.6, 1, 0.6, 1)),
     ]
-    return template(obj("Play HUD", id="hud", comps=[comp("Canvas", {"referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5})],
+    guide = comp("PlayGuide", {"goalText": "goalText", "itemsText": "itemsText", "toastText": "toastText",
+                               "hintText": "hintText"})
+    return template(obj("Play HUD", id="hud", comps=[comp("Canvas", {"referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}),
+                                                     guide],
                         children=[touch] + texts + [obj("Action Buttons", id="actionButtons", children=buttons)] + panels))
 
 
@@ -783,6 +796,8 @@ def hud_bindings(beds):
         return {"Button": {"onClick": list(bindings)}}
 
     return {
+        "": {"PlayGuide": {"exitsHint": "Ways out: the front door at the west end of the hall, the lift behind the "
+                                        "lift room door, and the storage room's pipe."}},
         "Action Buttons/Pick Button": click(bind(pd, "PlayerDetection", "PickItem")),
         "Action Buttons/Throw Button": click(bind(pd, "PlayerDetection", "ThrowItem")),
         "Action Buttons/Put Button": click(bind(pd, "PlayerDetection", "PutItem")),
@@ -981,13 +996,13 @@ DOORS = [
     # name, position, yaw, DoorInteractable overrides
     ("Bedroom One Door", [-6.5, 0, 4], 0, {}),
     ("Bathroom Door", [0, 0, 4], 0, {"openOnlyDoor": True, "closeClipName": ""}),
-    ("Bedroom Two Door", [6.5, 0, 4], 0, {"isLocked": True, "requiresKey": True}),
+    ("Bedroom Two Door", [6.5, 0, 4], 0, {"isLocked": True, "requiresKey": True, "displayName": "the second bedroom"}),
     ("Kitchen Door", [-6.5, 0, 0], 0, {}),
     ("Storage Door", [3, 0, -3], 90, {}),
-    ("Lift Room Door", [-6.5, 0, -6], 0, {"isLocked": True, "requiresRemote": True}),
+    ("Lift Room Door", [-6.5, 0, -6], 0, {"isLocked": True, "requiresRemote": True, "displayName": "the lift room"}),
     ("Study Door", [0, 0, -6], 0, {}),
     ("Escape Door", [-10, 0, 2], 90, {"isLocked": True, "requiresKey": True, "requiresRemote": True,
-                                      "isEscapeDoor": True, "openOnlyDoor": True}),
+                                      "isEscapeDoor": True, "openOnlyDoor": True, "displayName": "the front door"}),
 ]
 
 

@@ -109,7 +109,7 @@ TEST(GameManagerStartTest, FirstFrameHidesThePlayPanelsResetsTimeAndWritesTheTex
     EXPECT_EQ(s.TimeScale(), 1);
     EXPECT_EQ(s.gm->CoinsCounter->text, "Gems: 4");
     EXPECT_EQ(s.gm->KeysCounter->text, "Keys: 2");
-    EXPECT_EQ(s.gm->LevelTxt->text, "Day 3");
+    EXPECT_EQ(s.gm->LevelTxt->text, "Day 3 of 5");
 }
 
 TEST(GameManagerTextTest, TextsFollowTheirFormats) {
@@ -249,7 +249,7 @@ TEST(GameManagerDayTest, TheTransitionRunsHitPanelFourBlinkWaitsThenTheNextDay) 
         EXPECT_EQ(s.gm->currentDay, sample.day) << "at " << sample.at;
         EXPECT_EQ(s.gm->DayTransitionRunning(), sample.running) << "at " << sample.at;
     }
-    EXPECT_EQ(s.gm->LevelTxt->text, "Day 2");
+    EXPECT_EQ(s.gm->LevelTxt->text, "Day 2 of 5");
 }
 
 TEST(GameManagerDayTest, WithoutABlinkPanelTheDayFollowsTheHitPanel) {
@@ -322,7 +322,7 @@ TEST(GameManagerDayTest, TheFifthTransitionFailsWithoutRespawnOrEnemyReset) {
         s.gm->OnPlayerHitByHexmora();
         s.FinishTransition();
         EXPECT_EQ(s.gm->currentDay, day);
-        EXPECT_EQ(s.gm->LevelTxt->text, "Day " + std::to_string(day));
+        EXPECT_EQ(s.gm->LevelTxt->text, "Day " + std::to_string(day) + " of 5");
         EXPECT_EQ(playerObject.transform().position(), Vec3(1, 0, 2)) << "respawned for day " << day;
         EXPECT_TRUE(enemy->isAlive) << "the enemy is reset for day " << day;
         EXPECT_FALSE(s.Shown(s.gm->FailPanel));
@@ -336,7 +336,7 @@ TEST(GameManagerDayTest, TheFifthTransitionFailsWithoutRespawnOrEnemyReset) {
     EXPECT_TRUE(s.Shown(s.gm->FailPanel));
     EXPECT_EQ(s.TimeScale(), 0);
     EXPECT_EQ(s.gm->currentDay, 6);
-    EXPECT_EQ(s.gm->LevelTxt->text, "Day 5");
+    EXPECT_EQ(s.gm->LevelTxt->text, "Day 5 of 5");
     EXPECT_EQ(playerObject.transform().position(), Vec3(9, 0, 9)) << "no respawn on the failing day";
     EXPECT_FALSE(enemy->isAlive) << "no enemy reset on the failing day";
     EXPECT_FALSE(s.gm->DayTransitionRunning());

@@ -1,0 +1,216 @@
+#include "game/gameplay/PlayGuide.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/services/SettingsStore.h"
+#include "game/enemy/Hexmora.h"
+#include "game/gameplay/GameManager.h"
+#include "game/interaction/DoorInteractable.h"
+#include "game/interaction/PlayerDetection.h"
+
+namespace zorvik {
+
+namespace {
+
+void SetLine(engine::Text* text, const std::string& line) {
+    if (!text) return;
+    if (text->text != line) text->SetText(line);
+    bool shown = !line.empty();
+    if (text->gameObject().activeSelf() != shown) text->gameObject().SetActive(shown);
+}
+
+// "a", "a and b", "a, b and c".
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+        out += names[i];
+    }
+    return out;
+}
+
+bool Opens(const DoorInteractable& door, bool key, bool remote) {
+    return (key && door.requiresKey) || (remote && door.requiresRemote);
+}
+
+} // namespace
+
+void PlayGuide::Reflect(engine::TypeBuilder<PlayGuide>& t) {
+    t.Field("goalText", &PlayGuide::goalText)
+        .Field("itemsText", &PlayGuide::itemsText)
+        .Field("toastText", &PlayGuide::toastText)
+        .Field("hintText", &PlayGuide::hintText)
+        .Field("exitDoor", &PlayGuide::exitDoor)
+        .Field("toastSeconds", &PlayGuide::toastSeconds)
+        .Field("hintSeconds", &PlayGuide::hintSeconds)
+        .Field("hideHint", &PlayGuide::hideHint)
+        .Field("noiseHint", &PlayGuide::noiseHint)
+        .Field("exitsHint", &PlayGuide::exitsHint)
+        .Field("fallbackGoal", &PlayGuide::fallbackGoal)
+        .Property("goal", &PlayGuide::CurrentGoal)
+        .Property("shownToast", &PlayGuide::ShownToast)
+        .Property("shownHint", &PlayGuide::ShownHint)
+        .Operation("ShowToast", &PlayGuide::ShowToast);
+}
+
+void PlayGuide::Awake() { instance = this; }
+
+void PlayGuide::OnDestroy() {
+    if (instance.Get() == this) instance.Reset();
+}
+
+void PlayGuide::Start() {
+    for (DoorInteractable* door : world().FindObjectsOfType<DoorInteractable>(true)) doors.emplace_back(door);
+    // What the player already has when the scene starts is no news.
+    if (const GameManager* manager = GameManager::instance.Get()) {
+        hadKey = manager->hasKey;
+        hadRemote = manager->hasRemote;
+    }
+    SetLine(toastText.Get(), "");
+    SetLine(hintText.Get(), "");
+    Refresh();
+}
+
+void PlayGuide::Update() {
+    WatchForHints();
+    AdvanceMessages();
+    Refresh();
+}
+
+PlayerDetection* PlayGuide::Detection() {
+    if (!detection)
+        if (const GameManager* manager = GameManager::instance.Get())
+            if (engine::Transform* player = manager->PlayerTransform())
+                detection = player->gameObject().GetComponentInChildren<PlayerDetection>(true);
+    return detection.Get();
+}
+
+void PlayGuide::WatchForHints() {
+    if (const GameManager* manager = GameManager::instance.Get()) {
+        bool newKey = manager->hasKey && !hadKey;
+        bool newRemote = manager->hasRemote && !hadRemote;
+        if (newKey) ShowToast("Got the key: " + OpensLine("it", true, false));
+        if (newRemote) ShowToast("Got the remote: " + OpensLine("it", false, true));
+        if (newKey || newRemote) ShowHintOnce(std::string(kExitsHint), exitsHint);
+        hadKey = manager->hasKey;
+        hadRemote = manager->hasRemote;
+    }
+    if (const Hexmora* enemy = Hexmora::instance.Get(); enemy && enemy->isChasing && !sawChase) {
+        sawChase = true;
+        ShowHintOnce(std::string(kHideHint), hideHint);
+    }
+    if (PlayerDetection* scanner = Detection(); scanner && scanner->HeldItem() && !hadItem) {
+        hadItem = true;
+        ShowHintOnce(std::string(kNoiseHint), noiseHint);
+    }
+}
+
+void PlayGuide::ShowToast(const std::string& message) {
+    shownToast = message;
+    toastEnds = world().time().time() + toastSeconds;
+    SetLine(toastText.Get(), shownToast);
+}
+
+bool PlayGuide::ShowHintOnce(const std::string& id, const std::string& message) {
+    engine::SettingsStore& store = world().settings();
+    const std::string key = std::string(kHintKeyPrefix) + id;
+    if (store.GetInt(key, 0) == 1) return false;
+    store.SetInt(key, 1);
+    if (!store.Flush()) world().log().Warning("PlayGuide: could not store that hint '" + id + "' was shown.");
+    if (message.empty()) return true;
+    if (!shownHint.empty()) {
+        waitingHints.push_back(message);
+        return true;
+    }
+    shownHint = message;
+    hintEnds = world().time().time() + hintSeconds;
+    SetLine(hintText.Get(), shownHint);
+    return true;
+}
+
+void PlayGuide::AdvanceMessages() {
+    const double now = world().time().time();
+    if (!shownToast.empty() && engine::Time::HasReached(now, toastEnds)) {
+        shownToast.clear();
+        SetLine(toastText.Get(), "");
+    }
+    if (!shownHint.empty() && engine::Time::HasReached(now, hintEnds)) {
+        shownHint.clear();
+        if (!waitingHints.empty()) {
+            shownHint = waitingHints.front();
+            waitingHints.pop_front();
+            hintEnds = now + hintSeconds;
+        }
+        SetLine(hintText.Get(), shownHint);
+    }
+}
+
+void PlayGuide::Refresh() {
+    SetLine(goalText.Get(), "Goal: " + CurrentGoal());
+    SetLine(itemsText.Get(), HeldItemsLine());
+}
+
+DoorInteractable* PlayGuide::ExitDoor() const {
+    if (DoorInteractable* door = exitDoor.Get()) return door;
+    for (const engine::Ref<DoorInteractable>& door : doors)
+        if (door && door->isEscapeDoor) return door.Get();
+    return nullptr;
+}
+
+std::string PlayGuide::CurrentGoal() const {
+    const DoorInteractable* exit = ExitDoor();
+    if (!exit) return fallbackGoal;
+    const GameManager* manager = GameManager::instance.Get();
+    bool key = manager && manager->hasKey;
+    bool remote = manager && manager->hasRemote;
+    const std::string name = DoorName(*exit);
+    // A locked door that asks for neither opens at the first try.
+    bool needsSomething = exit->isLocked && (exit->requiresKey || exit->requiresRemote);
+    if (!needsSomething || Opens(*exit, key, remote)) return "Open " + name + " and get out";
+    // Either one opens a door that lists both.
+    if (exit->requiresKey && exit->requiresRemote) return "Find the key or the remote, then open " + name;
+    return std::string("Find the ") + (exit->requiresKey ? "key" : "remote") + ", then open " + name;
+}
+
+std::vector<DoorInteractable*> PlayGuide::LockedDoorsOpenedBy(bool key, bool remote) const {
+    std::vector<DoorInteractable*> out;
+    for (const engine::Ref<DoorInteractable>& door : doors)
+        if (door && door->isLocked && Opens(*door, key, remote)) out.push_back(door.Get());
+    return out;
+}
+
+std::string PlayGuide::OpensLine(const std::string& item, bool key, bool remote) const {
+    std::vector<std::string> names;
+    for (const DoorInteractable* door : LockedDoorsOpenedBy(key, remote)) names.push_back(DoorName(*door));
+    if (names.empty()) return item + " opens no locked door here";
+    return item + " opens " + JoinNames(names);
+}
+
+std::string PlayGuide::HeldItemsLine() const {
+    const GameManager* manager = GameManager::instance.Get();
+    if (!manager) return {};
+    std::string line;
+    if (manager->hasKey) line = OpensLine("Key:", true, false);
+    if (manager->hasRemote) {
+        if (!line.empty()) line += "   ";
+        line += OpensLine("Remote:", false, true);
+    }
+    return line;
+}
+
+std::string PlayGuide::LockedMessage(const DoorInteractable& door) {
+    if (door.requiresKey && door.requiresRemote) return "Locked: needs the key or the remote";
+    if (door.requiresKey) return "Locked: needs the key";
+    if (door.requiresRemote) return "Needs the remote";
+    return "Locked";
+}
+
+std::string PlayGuide::DoorName(const DoorInteractable& door) {
+    if (!door.displayName.empty()) return door.displayName;
+    return "the " + door.gameObject().name();
+}
+
+} // namespace zorvik
