@@ -49,6 +49,9 @@ private:
     }
 };
 
+// Bodies and colliders live apart from their components; the sync fetches this many entries ahead.
+constexpr size_t kPrefetchAhead = 4;
+
 bool IsIdentity(const btQuaternion& q) { return std::fabs(std::fabs(q.w()) - 1.0f) < 1e-6f; }
 
 bool SamePose(const btTransform& a, const btTransform& b) {
@@ -668,14 +671,30 @@ void PhysicsScene::Sync(bool stepping) {
     const bool transformsChanged = world_.transformChangeCount() != seenTransformChanges_;
     // A removal since the last sync may have left a body's shape to rebuild.
     bool quiet = stepping && !structureDirty_ && removals_ == syncedRemovals_;
+    bool bodiesQuiet = SyncBodies(stepping, transformsChanged);
+    bool collidersQuiet = SyncColliders(transformsChanged);
+    quiet = quiet && bodiesQuiet && collidersQuiet;
+    // Nothing to place when every body rests, none carries objects and no collider changed.
+    if (!quiet) PlaceBodies();
 
-    // Bodies: their fields, and whether code moved them since we last looked. The components live
-    // elsewhere in memory, so they are fetched a few bodies ahead.
-    constexpr size_t kAhead = 4;
+    quietSync_ = quiet;
+    syncedRemovals_ = removals_;
+    graveyard_.clear();
+    graveyardMeshes_.clear();
+    if (writeOrderDirty_) RefreshWriteOrder();
+    structureDirty_ = false;
+    // Any change after this point, our own write-back included, makes the next sync look again.
+    seenTransformChanges_ = world_.transformChangeCount();
+}
+
+// Bodies: their fields, and whether code moved them since we last looked. The components live
+// elsewhere in memory, so they are fetched a few bodies ahead.
+bool PhysicsScene::SyncBodies(bool stepping, bool transformsChanged) {
+    bool quiet = true;
     for (size_t i = 0; i < bodies_.size(); ++i) {
-        if (i + 2 * kAhead < bodies_.size()) __builtin_prefetch(bodies_[i + 2 * kAhead].get());
-        if (i + kAhead < bodies_.size()) {
-            const Rigidbody* next = bodies_[i + kAhead]->rb;
+        if (i + 2 * kPrefetchAhead < bodies_.size()) __builtin_prefetch(bodies_[i + 2 * kPrefetchAhead].get());
+        if (i + kPrefetchAhead < bodies_.size()) {
+            const Rigidbody* next = bodies_[i + kPrefetchAhead]->rb;
             __builtin_prefetch(&next->hasPending_);
             __builtin_prefetch(&next->maxAngularVelocity);
         }
@@ -698,12 +717,16 @@ void PhysicsScene::Sync(bool stepping) {
         }
         if (!b.attached.empty()) quiet = false;
     }
+    return quiet;
+}
 
-    // Colliders: which body they belong to, their shape and where it sits.
+// Colliders: which body they belong to, their shape and where it sits.
+bool PhysicsScene::SyncColliders(bool transformsChanged) {
+    bool quiet = true;
     for (size_t i = 0; i < colliders_.size(); ++i) {
-        if (i + 2 * kAhead < colliders_.size()) __builtin_prefetch(colliders_[i + 2 * kAhead].get());
-        if (i + kAhead < colliders_.size()) {
-            const ColliderEntry& next = *colliders_[i + kAhead];
+        if (i + 2 * kPrefetchAhead < colliders_.size()) __builtin_prefetch(colliders_[i + 2 * kPrefetchAhead].get());
+        if (i + kPrefetchAhead < colliders_.size()) {
+            const ColliderEntry& next = *colliders_[i + kPrefetchAhead];
             __builtin_prefetch(&next.collider->center);
             if (next.owner) __builtin_prefetch(next.owner);
         }
@@ -776,13 +799,15 @@ void PhysicsScene::Sync(bool stepping) {
         }
         if (rejoin) Join(c);
     }
+    return quiet;
+}
 
-    // Bodies again: rebuilt shapes, poses, and the objects that ride on them. Nothing to do when
-    // every body rests, none carries objects and no collider changed.
-    for (size_t i = 0; !quiet && i < bodies_.size(); ++i) {
-        if (i + kAhead < bodies_.size()) {
-            __builtin_prefetch(bodies_[i + kAhead].get());
-            __builtin_prefetch(&bodies_[i + kAhead]->attached);
+// Bodies again: rebuilt shapes, poses, and the objects that ride on them.
+void PhysicsScene::PlaceBodies() {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        if (i + kPrefetchAhead < bodies_.size()) {
+            __builtin_prefetch(bodies_[i + kPrefetchAhead].get());
+            __builtin_prefetch(&bodies_[i + kPrefetchAhead]->attached);
         }
         BodyEntry& b = *bodies_[i];
         if (b.shapeDirty) RebuildBodyShape(b);
@@ -796,14 +821,6 @@ void PhysicsScene::Sync(bool stepping) {
         if (b.awake) b.resting = false;  // woken meanwhile (a collider came or went beside it)
         b.moved = false;
     }
-    quietSync_ = quiet;
-    syncedRemovals_ = removals_;
-    graveyard_.clear();
-    graveyardMeshes_.clear();
-    if (writeOrderDirty_) RefreshWriteOrder();
-    structureDirty_ = false;
-    // Any change after this point, our own write-back included, makes the next sync look again.
-    seenTransformChanges_ = world_.transformChangeCount();
 }
 
 } // namespace engine::detail

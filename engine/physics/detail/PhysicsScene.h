@@ -53,6 +53,7 @@ int CategoryMask(int category);
 
 struct BodyEntry;
 struct ColliderEntry;
+struct DispatchItem;
 
 // What a Bullet object's user pointer names: a body (its solid colliders are its shape's
 // children) or one collider with an object of its own.
@@ -288,6 +289,11 @@ private:
     void WakeInAabb(const btVector3& lo, const btVector3& hi);
     void WakeAround(const btCollisionObject& object);
     void RefreshWriteOrder();
+    // The three passes of a sync. Each answers whether it found nothing to do, so a step where
+    // everything rests skips the last pass.
+    bool SyncBodies(bool stepping, bool transformsChanged);
+    bool SyncColliders(bool transformsChanged);
+    void PlaceBodies();
 
     // ---- the step ----
     static bool IsResting(const BodyEntry& b);
@@ -296,7 +302,15 @@ private:
     void GatherPairs();
     void AddPair(ColliderEntry* c0, ColliderEntry* c1, const btPersistentManifold* m, int child0, int child1);
     void AppendContacts(const PairRecord* first, const PairRecord* last, std::vector<ContactPoint>& out) const;
+    // Events after a step: first the diff, then the calls.
     void DiffAndDispatch();
+    // Compares this step's pairs with the last step's, in key order: the enter, stay and exit
+    // events someone listens for. Keeps this step's pairs for the next.
+    std::vector<DispatchItem> DiffPairs();
+    // Calls each event's listeners on both sides, checking before every call that both sides
+    // and the listener are still there (handlers destroy things).
+    void Dispatch(std::vector<DispatchItem>& items);
+    void Deliver(const DispatchItem& item, int side, PhysicsListener& listener, Collision& collision);
 
     World& world_;
     uint64_t seenTransformChanges_ = ~uint64_t{0};  // the world's transform change count at the last sync

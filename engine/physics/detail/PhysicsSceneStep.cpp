@@ -15,7 +15,9 @@ namespace {
 // A contact this close counts as touching; so does one the solver pushed on this step (a body
 // stopped just short of the floor by Bullet's look-ahead has still hit it).
 constexpr float kTouchDistance = 0.002f;
+} // namespace
 
+// One event waiting for its calls.
 struct DispatchItem {
     enum class Type { Enter, Stay, Exit };
     Type type;
@@ -27,8 +29,6 @@ struct DispatchItem {
     Vec3 relativeVelocity;
     std::vector<ContactPoint> contacts;  // seen from a
 };
-
-} // namespace
 
 void PhysicsScene::Step(double dt) {
     Sync(true);
@@ -226,6 +226,11 @@ void PhysicsScene::AppendContacts(const PairRecord* first, const PairRecord* las
 }
 
 void PhysicsScene::DiffAndDispatch() {
+    std::vector<DispatchItem> items = DiffPairs();
+    if (!items.empty()) Dispatch(items);
+}
+
+std::vector<DispatchItem> PhysicsScene::DiffPairs() {
     std::vector<DispatchItem> items;
     auto listening = [](ColliderEntry& c) {
         if (c.listeners.Any(c.collider->gameObject())) return true;
@@ -300,8 +305,10 @@ void PhysicsScene::DiffAndDispatch() {
     }
     pairs_.swap(next_);
     pairsRemovals_ = removals_;
-    if (items.empty()) return;
+    return items;
+}
 
+void PhysicsScene::Dispatch(std::vector<DispatchItem>& items) {
     // Handlers run from here on. Entries are re-found by serial once any collider has left, and
     // listeners are re-checked once any listener was made or unmade, before every call.
     const uint64_t removalsBefore = removals_;
@@ -343,31 +350,37 @@ void PhysicsScene::DiffAndDispatch() {
                         continue;
                 }
                 if (!r.component->isActiveAndEnabled()) continue;
-                Collider& me = *mine->collider;
-                ColliderEntry& theirs = side == 0 ? *item.b : *item.a;
-                Collider& other = *theirs.collider;
-                if (item.kind == PairKind::Trigger) {
-                    if (item.type == DispatchItem::Type::Enter) r.listener->OnTriggerEnter(other);
-                    else if (item.type == DispatchItem::Type::Stay) r.listener->OnTriggerStay(other);
-                    else r.listener->OnTriggerExit(other);
-                    continue;
-                }
-                Rigidbody* otherBody = theirs.owner ? theirs.owner->rb : nullptr;
-                collision.collider = &other;
-                collision.rigidbody = otherBody;
-                collision.gameObject = otherBody ? &otherBody->gameObject() : &other.gameObject();
-                collision.transform = &collision.gameObject->transform();
-                collision.thisCollider = &me;
-                collision.relativeVelocity = side == 0 ? item.relativeVelocity : -item.relativeVelocity;
-                collision.contacts = item.contacts;
-                if (side == 1)
-                    for (ContactPoint& p : collision.contacts) p.normal = -p.normal;
-                if (item.type == DispatchItem::Type::Enter) r.listener->OnCollisionEnter(collision);
-                else if (item.type == DispatchItem::Type::Stay) r.listener->OnCollisionStay(collision);
-                else r.listener->OnCollisionExit(collision);
+                Deliver(item, side, *r.listener, collision);
             }
         }
     }
+}
+
+// One call: `side` 0 is the event seen from a, 1 from b (the other way round: negated velocity
+// and normals).
+void PhysicsScene::Deliver(const DispatchItem& item, int side, PhysicsListener& listener, Collision& collision) {
+    ColliderEntry& mine = side == 0 ? *item.a : *item.b;
+    ColliderEntry& theirs = side == 0 ? *item.b : *item.a;
+    Collider& other = *theirs.collider;
+    if (item.kind == PairKind::Trigger) {
+        if (item.type == DispatchItem::Type::Enter) listener.OnTriggerEnter(other);
+        else if (item.type == DispatchItem::Type::Stay) listener.OnTriggerStay(other);
+        else listener.OnTriggerExit(other);
+        return;
+    }
+    Rigidbody* otherBody = theirs.owner ? theirs.owner->rb : nullptr;
+    collision.collider = &other;
+    collision.rigidbody = otherBody;
+    collision.gameObject = otherBody ? &otherBody->gameObject() : &other.gameObject();
+    collision.transform = &collision.gameObject->transform();
+    collision.thisCollider = mine.collider;
+    collision.relativeVelocity = side == 0 ? item.relativeVelocity : -item.relativeVelocity;
+    collision.contacts = item.contacts;
+    if (side == 1)
+        for (ContactPoint& p : collision.contacts) p.normal = -p.normal;
+    if (item.type == DispatchItem::Type::Enter) listener.OnCollisionEnter(collision);
+    else if (item.type == DispatchItem::Type::Stay) listener.OnCollisionStay(collision);
+    else listener.OnCollisionExit(collision);
 }
 
 } // namespace engine::detail
