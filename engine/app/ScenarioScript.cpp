@@ -613,6 +613,21 @@ std::optional<Action> ParseTimeScale(const ScenarioLine& line, std::string& erro
     });
 }
 
+// What the window raises when it loses or regains focus (or is minimised): the app's pause.
+std::optional<Action> ParseFocus(const ScenarioLine& line, std::string& error) {
+    if (!WantWords(line, 1, error)) return std::nullopt;
+    const std::string& word = line.words[0];
+    if (word != "lost" && word != "gained") {
+        error = "expected: focus lost | focus gained, got " + Quoted(word);
+        return std::nullopt;
+    }
+    bool lost = word == "lost";
+    return Action([lost](ScenarioContext& ctx) {
+        ctx.world().application().SetPaused(lost);
+        return ScenarioFlow::Continue;
+    });
+}
+
 std::optional<Action> ParseExpectLog(const ScenarioLine& line, std::string& error) {
     std::string text = line.RestAfter(0);
     // A fully quoted text may carry blanks at its ends.
@@ -683,6 +698,7 @@ ScenarioCommandSet ScenarioCommandSet::Standard() {
     set.Add("set", "set PATH COMPONENT.FIELD VALUE", ParseSet);
     set.Add("expect", "expect PATH COMPONENT.FIELD == VALUE", ParseExpect);
     set.Add("timescale", "timescale X", ParseTimeScale);
+    set.Add("focus", "focus lost | focus gained", ParseFocus);
     set.Add("expect-log", "expect-log TEXT", ParseExpectLog);
     set.Add("expect-no-errors", "expect-no-errors", ParseExpectNoErrors);
     set.Add("quit", "quit", ParseQuit);

@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/WindowEvents.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/FrameRateLine.h"
 #include "engine/services/Application.h"
 
 #include <SDL.h>
@@ -45,6 +46,7 @@ std::unique_ptr<WindowDriver> WindowDriver::Create(WorldOptions worldOptions, Wi
     });
     driver->renderer_ = &world.AddSubsystem(std::make_unique<Renderer>(world, *driver->window_));
     driver->events_ = std::make_unique<WindowEvents>(world, *driver->window_, driver->renderer_);
+    if (options.frameRateLine) FrameRateLine::Create(world);
     return driver;
 }
 
@@ -58,12 +60,18 @@ WindowDriver::~WindowDriver() {
 
 bool WindowDriver::ShouldStop() const { return Interrupted() || world_->application().QuitRequested(); }
 
+bool WindowDriver::Idle() const { return world_->application().IsPaused() || world_->time().timeScale() == 0; }
+
 void WindowDriver::StepFrame() {
     // Events first, so what the player did reaches this frame's input.
     events_->Pump(eventHandler_);
+    // A minimised window shows nothing: the world goes on (at the idle rate) but draws nothing.
+    const bool minimised = window_->isMinimised();
+    renderer_->SetDrawingEnabled(!minimised);
+    const double cap = minimised || Idle() ? options_.idleFramesPerSecond : options_.maxFramesPerSecond;
     int64_t now = NowNanoseconds();
-    if (options_.maxFramesPerSecond > 0 && lastTick_ >= 0) {
-        auto minimum = static_cast<int64_t>(1e9 / options_.maxFramesPerSecond);
+    if (cap > 0 && lastTick_ >= 0) {
+        auto minimum = static_cast<int64_t>(1e9 / cap);
         if (now - lastTick_ < minimum) {
             std::this_thread::sleep_for(std::chrono::nanoseconds(minimum - (now - lastTick_)));
             now = NowNanoseconds();

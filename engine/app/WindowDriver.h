@@ -30,6 +30,11 @@ struct WindowDriverOptions {
     std::ostream* out = nullptr;
     // Keeps a run without vsync (offscreen, some X servers) from spinning a core for nothing.
     double maxFramesPerSecond = 240;
+    // While the app is paused (the window lost focus or was minimised) or time stands still (a
+    // pause or fail panel), nothing moves that needs more: the loop sleeps between such frames.
+    double idleFramesPerSecond = 10;
+    // The F3 frame-rate line (FrameRateLine); off leaves the world without it.
+    bool frameRateLine = true;
 };
 
 class WindowDriver {
@@ -67,6 +72,8 @@ public:
     int64_t RunUntilStopped();
     // The real time the last frame was given.
     double lastFrameSeconds() const { return lastFrameSeconds_; }
+    // Whether the loop is held to idleFramesPerSecond now: the app is paused or time stands still.
+    bool Idle() const;
 
 private:
     WindowDriver() = default;

@@ -1075,6 +1075,7 @@ void Renderer::RemoveOverlayPass(int id) {
 }
 
 void Renderer::Render(World& world) {
+    if (!drawing_) return;
     DrawFrame(world);
     if (!captures_.empty()) {
         Image image = window_.ReadPixels();

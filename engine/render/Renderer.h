@@ -66,6 +66,10 @@ public:
 
     // Whether Render presents (swaps) after drawing; on by default.
     void SetPresentEnabled(bool on) { present_ = on; }
+    // Whether Render draws at all; the window driver turns it off while the window is minimised.
+    // Captures asked for meanwhile wait for the next drawn frame.
+    void SetDrawingEnabled(bool on) { drawing_ = on; }
+    bool drawingEnabled() const { return drawing_; }
 
     // After the next frame is drawn and before it is presented, the picture goes to the callback.
     void RequestCapture(std::function<void(const Image&)> onCaptured);
@@ -95,6 +99,7 @@ private:
     int viewportWidth_ = 0;
     int viewportHeight_ = 0;
     bool present_ = true;
+    bool drawing_ = true;
     std::vector<std::function<void(const Image&)>> captures_;
     std::vector<std::pair<int, std::function<void(const OverlayContext&)>>> overlays_;
     int nextOverlayId_ = 1;

@@ -199,6 +199,10 @@ void Window::SetFullscreen(bool on) {
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
 }
 
+bool Window::isMinimised() const {
+    return !offscreen_ && window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
 uint32_t Window::id() const { return SDL_GetWindowID(window_); }
 
 Image Window::ReadPixels() const {

@@ -61,6 +61,8 @@ public:
     void Swap();
     // Presented frames the driver may still be drawing (at most kMaxFramesInFlight after Swap).
     int framesInFlight() const { return static_cast<int>(framesInFlight_.size()); }
+    // Minimised or hidden: nothing drawn would be seen. Never true offscreen.
+    bool isMinimised() const;
     bool isFullscreen() const { return fullscreen_; }
     void SetFullscreen(bool on);
     void ToggleFullscreen() { SetFullscreen(!fullscreen_); }

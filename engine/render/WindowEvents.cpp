@@ -22,6 +22,9 @@ void WindowEvents::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESIZED:
             if (renderer_) renderer_->SetViewportSize(window_.drawableWidth(), window_.drawableHeight());
             break;
+        // Minimised without losing focus first (some window managers): still away.
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_FOCUS_LOST: world_.application().SetPaused(true); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: world_.application().SetPaused(false); break;
         default: break;

@@ -1,7 +1,7 @@
 #pragma once
 // What the window itself asks of the game, for every driver that has one: closing it quits,
-// resizing it resizes the view (and so every camera's aspect), losing focus pauses the app and
-// regaining it resumes, F11 or Alt+Enter toggles fullscreen. As a subsystem it can also pump
+// resizing it resizes the view (and so every camera's aspect), losing focus or being minimised
+// pauses the app and regaining focus resumes it, F11 or Alt+Enter toggles fullscreen. As a subsystem it can also pump
 // the events itself at the start of each frame, for runs whose driver knows nothing of windows
 // (the scenario console at its fixed frame time).
 

@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/FrameRateLine.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/PanelFader.h"
 #include "engine/ui/RectTransform.h"
@@ -28,6 +29,7 @@ void RegisterInterfaceTypes() {
     registry.Register<Slider>("Slider");
     registry.Register<Dropdown>("Dropdown");
     registry.Register<PanelFader>("PanelFader");
+    registry.Register<FrameRateLine>("FrameRateLine");
 }
 
 } // namespace engine

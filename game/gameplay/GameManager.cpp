@@ -80,9 +80,30 @@ void GameManager::Update() {
     }
 }
 
+void GameManager::OnEnable() {
+    appPauseListener = world().application().AddPauseListener([this](bool paused) { OnAppPaused(paused); });
+}
+
 void GameManager::OnDisable() {
+    world().application().RemovePauseListener(appPauseListener);
+    appPauseListener = 0;
     // Deactivating the object ends its sequences; a transition cut short must not block the next.
     if (!gameObject().activeInHierarchy()) dayTransitionRunning = false;
+}
+
+bool GameManager::InPlay() const {
+    auto shown = [](const engine::Ref<engine::GameObject>& panel) { return panel && panel->activeInHierarchy(); };
+    // A panel already holds play, a day is changing, or the catch has taken the player out of play.
+    if (shown(PausePanel) || shown(FailPanel) || shown(CompletePanel) || shown(AdPopupPanel)) return false;
+    if (dayTransitionRunning || world().time().timeScale() == 0) return false;
+    return !player || player->gameObject().activeInHierarchy();
+}
+
+void GameManager::OnAppPaused(bool paused) {
+    // Coming back leaves the panel up: the player chooses when play goes on.
+    if (!paused || !PausePanel || !InPlay()) return;
+    world().log().Info("play paused: the game went to the background");
+    Pause();
 }
 
 // ---- called by other components ----

@@ -130,9 +130,14 @@ protected:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnEnable() override;
     void OnDisable() override;
 
 private:
+    // The app went to the background (the window lost focus or was minimised): play in progress
+    // stops on the pause panel, as a phone game does; the player resumes it with the panel's button.
+    void OnAppPaused(bool paused);
+    bool InPlay() const;
     engine::Sequence DayTransition();
     engine::Sequence BlackBlink();
     engine::Sequence LoadNextLevelAfter(float seconds);
@@ -147,6 +152,7 @@ private:
 
     float adTimer = 0;
     bool dayTransitionRunning = false;
+    int appPauseListener = 0;
 
     // Taken from `player` when play starts.
     engine::Ref<engine::Rigidbody> playerRb;

@@ -8,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/WindowEvents.h"
 #include "engine/services/Application.h"
+#include "engine/ui/FrameRateLine.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -63,6 +64,17 @@ TEST_F(WindowEventsTest, FocusPausesAndResumesTheApp) {
     other.window.windowID += 100;
     events_->Handle(other);
     EXPECT_FALSE(world_->application().IsPaused());
+}
+
+TEST_F(WindowEventsTest, MinimisingOrHidingPausesTheAppUntilFocusReturns) {
+    for (Uint8 away : {Uint8(SDL_WINDOWEVENT_MINIMIZED), Uint8(SDL_WINDOWEVENT_HIDDEN)}) {
+        events_->Handle(WindowEvent(*window_, away));
+        EXPECT_TRUE(world_->application().IsPaused()) << int(away);
+        events_->Handle(WindowEvent(*window_, SDL_WINDOWEVENT_RESTORED));
+        EXPECT_TRUE(world_->application().IsPaused()) << "restored, but not yet the focused window";
+        events_->Handle(WindowEvent(*window_, SDL_WINDOWEVENT_FOCUS_GAINED));
+        EXPECT_FALSE(world_->application().IsPaused());
+    }
 }
 
 TEST_F(WindowEventsTest, ClosingTheWindowQuits) {
@@ -150,6 +162,53 @@ TEST(WindowDriverTest, RunsRealTimeFramesAndHandsOverEvents) {
     SDL_PushEvent(&quit);
     EXPECT_EQ(driver->RunUntilStopped(), 1);
     EXPECT_TRUE(driver->ShouldStop());
+}
+
+TEST(WindowDriverTest, APausedAppOrStoppedTimeHoldsTheLoopToTheIdleRate) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowDriverOptions options;
+    options.window.offscreen = true;
+    options.window.width = 160;
+    options.window.height = 90;
+    options.maxFramesPerSecond = 1000;
+    options.idleFramesPerSecond = 20;
+    std::string error;
+    std::unique_ptr<WindowDriver> driver = WindowDriver::Create({}, options, error);
+    if (!driver) GTEST_SKIP() << "no offscreen GL context on this machine: " << error;
+    World& world = driver->world();
+    EXPECT_FALSE(driver->Idle());
+    EXPECT_TRUE(driver->renderer().drawingEnabled()) << "an offscreen window is never minimised";
+
+    // A quarter of a second at 20 frames a second is at most six frames, however fast the machine.
+    world.time().SetTimeScale(0);
+    EXPECT_TRUE(driver->Idle());
+    driver->RunFrames(1);
+    EXPECT_LE(driver->RunForSeconds(0.25), 6);
+    EXPECT_GE(driver->lastFrameSeconds(), 0.045);
+
+    world.time().SetTimeScale(1);
+    world.application().SetPaused(true);
+    EXPECT_TRUE(driver->Idle());
+    EXPECT_LE(driver->RunForSeconds(0.25), 6);
+    world.application().SetPaused(false);
+    EXPECT_FALSE(driver->Idle());
+}
+
+TEST(WindowDriverTest, WindowedRunsCarryTheFrameRateLine) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowDriverOptions options;
+    options.window.offscreen = true;
+    options.window.width = 160;
+    options.window.height = 90;
+    std::string error;
+    std::unique_ptr<WindowDriver> driver = WindowDriver::Create({}, options, error);
+    if (!driver) GTEST_SKIP() << "no offscreen GL context on this machine: " << error;
+    EXPECT_TRUE(driver->world().FindObjectOfType<FrameRateLine>(true));
+    options.frameRateLine = false;
+    driver.reset();
+    driver = WindowDriver::Create({}, options, error);
+    ASSERT_TRUE(driver) << error;
+    EXPECT_FALSE(driver->world().FindObjectOfType<FrameRateLine>(true));
 }
 
 } // namespace
