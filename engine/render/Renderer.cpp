@@ -677,22 +677,10 @@ struct Renderer::Impl {
         }
     }
 
+    // One camera: clear, the opaque surfaces, outlines, the transparent surfaces, then effects.
     void DrawCamera(World& world, Camera& camera, const RenderSettings& settings, Light* shadowLight, const Mat4& shadowMatrix,
                     RenderStats& stats) {
-        switch (camera.clearFlags) {
-        case CameraClearFlags::SolidColor: {
-            Color c = camera.backgroundColor;
-            gl.ClearColor(c.r, c.g, c.b, 1);
-            gl.DepthMask(GL_TRUE);
-            gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            break;
-        }
-        case CameraClearFlags::Depth:
-            gl.DepthMask(GL_TRUE);
-            gl.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            break;
-        case CameraClearFlags::Nothing: break;
-        }
+        ClearFor(camera);
         ++stats.cameras;
         const Mat4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
         const Frustum frustum = FrustumOf(viewProjection);
@@ -715,11 +703,61 @@ struct Renderer::Impl {
         gl.ActiveTexture(GL_TEXTURE1);
         gl.BindTexture(GL_TEXTURE_2D, shadowTexture);
 
-        // Opaque surfaces, one instanced call per run of equal mesh and material, nearest runs
-        // first and each run's copies nearest first: what is hidden then fails the depth test
-        // before its fragments are shaded, which is most of the house behind the nearest walls.
+        DrawOpaque(world, viewProjection, eye, visible, stats);
+        DrawOutlines(viewProjection, visible, stats);
+        current = nullptr;  // the outline program is bound now
+        DrawTransparent(world, eye, visible, stats);
+
+        DrawEffects(camera, viewProjection, settings, stats);
+        gl.DepthMask(GL_TRUE);
+        gl.Disable(GL_BLEND);
+    }
+
+    // Colour, depth and stencil; depth and stencil only; or nothing, as the camera asks.
+    void ClearFor(const Camera& camera) {
+        switch (camera.clearFlags) {
+        case CameraClearFlags::SolidColor: {
+            Color c = camera.backgroundColor;
+            gl.ClearColor(c.r, c.g, c.b, 1);
+            gl.DepthMask(GL_TRUE);
+            gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            break;
+        }
+        case CameraClearFlags::Depth:
+            gl.DepthMask(GL_TRUE);
+            gl.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing: break;
+        }
+    }
+
+    // Opaque surfaces, one instanced call per run of equal mesh and material, nearest runs
+    // first and each run's copies nearest first: what is hidden then fails the depth test
+    // before its fragments are shaded, which is most of the house behind the nearest walls.
+    template <class Visible>
+    void DrawOpaque(World& world, const Mat4& viewProjection, Vec3 eye, const Visible& visible, RenderStats& stats) {
         gl.Disable(GL_BLEND);
         gl.DepthMask(GL_TRUE);
+        GatherOpaqueRuns(eye, visible, stats);
+        runSequence.resize(runOrder.size());
+        for (size_t r = 0; r < runSequence.size(); ++r) runSequence[r] = r;
+        std::stable_sort(runSequence.begin(), runSequence.end(), [&](size_t a, size_t b) { return runOrder[a].first < runOrder[b].first; });
+        // Depth first, then shade only what the depth test lets through: on a software renderer
+        // the shading is the cost, and the house's floors and walls hide each other a lot.
+        depthItems.clear();
+        for (const auto& [gap, index] : runItems) depthItems.push_back(index);
+        gl.UseProgram(depth.id());
+        gl.UniformMatrix4fv(depthViewProjection, 1, GL_FALSE, viewProjection.m);
+        gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        DrawDepthByMesh(depthItems, true, stats);
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.DepthMask(GL_FALSE);
+        ShadeOpaqueRuns(world, stats);
+    }
+
+    // The visible opaque items by run (runItems, runEnds), each run's nearest gap in runOrder.
+    template <class Visible>
+    void GatherOpaqueRuns(Vec3 eye, const Visible& visible, RenderStats& stats) {
         runItems.clear();
         runOrder.clear();
         runEnds.clear();
@@ -741,19 +779,10 @@ struct Renderer::Impl {
             runOrder.push_back({nearest, static_cast<uint32_t>(first)});
             runEnds.push_back(runItems.size());
         });
-        runSequence.resize(runOrder.size());
-        for (size_t r = 0; r < runSequence.size(); ++r) runSequence[r] = r;
-        std::stable_sort(runSequence.begin(), runSequence.end(), [&](size_t a, size_t b) { return runOrder[a].first < runOrder[b].first; });
-        // Depth first, then shade only what the depth test lets through: on a software renderer
-        // the shading is the cost, and the house's floors and walls hide each other a lot.
-        depthItems.clear();
-        for (const auto& [gap, index] : runItems) depthItems.push_back(index);
-        gl.UseProgram(depth.id());
-        gl.UniformMatrix4fv(depthViewProjection, 1, GL_FALSE, viewProjection.m);
-        gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        DrawDepthByMesh(depthItems, true, stats);
-        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        gl.DepthMask(GL_FALSE);
+    }
+
+    // The colour pass over the runs in runSequence, nearest first, against the depth already laid.
+    void ShadeOpaqueRuns(World& world, RenderStats& stats) {
         current = nullptr;
         int boundMaterial = -1;
         const GpuMesh* boundMesh = nullptr;
@@ -785,11 +814,11 @@ struct Renderer::Impl {
             stats.meshesDrawn += n;
         }
         gl.FrontFace(GL_CW);
+    }
 
-        DrawOutlines(viewProjection, visible, stats);
-        current = nullptr;  // the outline program is bound now
-
-        // Transparent surfaces, farthest first, each on its own.
+    // Transparent surfaces, farthest first, each on its own.
+    template <class Visible>
+    void DrawTransparent(World& world, Vec3 eye, const Visible& visible, RenderStats& stats) {
         std::vector<std::pair<float, uint32_t>> sorted;
         for (uint32_t index : transparentOrder) {
             const DrawItem& item = items[index];
@@ -815,10 +844,6 @@ struct Renderer::Impl {
             }
             gl.FrontFace(GL_CW);
         }
-
-        DrawEffects(camera, viewProjection, settings, stats);
-        gl.DepthMask(GL_TRUE);
-        gl.Disable(GL_BLEND);
     }
 
     // Marks the outlined meshes in the stencil buffer, then draws their pushed-out hulls where
