@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/ui/Canvas.h"
 #include "game/enemy/CatchCutscene.h"
 #include "game/enemy/Hexmora.h"
 #include "game/gameplay/GameManager.h"
@@ -86,12 +87,8 @@ engine::Sequence CatchStage::Play() {
 
     playing = true;
     world().time().SetTimeScale(1);
-    for (const engine::Ref<engine::GameObject>& ref : hideWhilePlaying) {
-        engine::GameObject* o = ref.Get();
-        if (!o || !o->activeSelf()) continue;
-        o->SetActive(false);
-        hiddenHere.push_back(ref);
-    }
+    for (const engine::Ref<engine::GameObject>& ref : hideWhilePlaying) HideForCutscene(ref.Get());
+    HidePlayInterface();
     engine::GameObject& cutsceneObject = c->gameObject();
     // Re-activation restarts the cutscene, so a stale run can't be left holding the stage.
     if (cutsceneObject.activeSelf()) cutsceneObject.SetActive(false);
@@ -119,6 +116,35 @@ engine::Sequence CatchStage::Play() {
     playing = false;
     failPanelRaised = true;
     world().time().SetTimeScale(0);
+}
+
+void CatchStage::HideForCutscene(engine::GameObject* object) {
+    if (!object || !object->activeSelf()) return;
+    object->SetActive(false);
+    hiddenHere.emplace_back(object);
+}
+
+void CatchStage::HidePlayInterface() {
+    GameManager* manager = GameManager::instance.Get();
+    engine::GameObject* failPanel = FailPanelOf(manager);
+    const auto* canvas = failPanel ? failPanel->GetComponentInParent<engine::Canvas>(true) : nullptr;
+    if (!canvas) return;
+    const engine::GameObject* panels[] = {failPanel,
+                                          manager->PausePanel.Get(),
+                                          manager->HitPanel.Get(),
+                                          manager->CompletePanel.Get(),
+                                          manager->BlackBlinkPanel.Get(),
+                                          manager->AdPopupPanel.Get(),
+                                          manager->LevelUp.Get()};
+    auto holdsPanel = [&](const engine::GameObject& o) {
+        for (const engine::GameObject* panel : panels)
+            if (panel && (panel == &o || panel->transform().IsChildOf(o.transform()))) return true;
+        return false;
+    };
+    std::vector<engine::GameObject*> parts;
+    for (engine::Transform* child : canvas->transform().children()) parts.push_back(&child->gameObject());
+    for (engine::GameObject* part : parts)
+        if (!holdsPanel(*part)) HideForCutscene(part);
 }
 
 void CatchStage::PlaceAtCatch() {

@@ -31,8 +31,10 @@ public:
     float cameraBack = 1.4f;
     float cameraHeight = 1.25f;
     float lookHeight = 1.6f;  // above the enemy's feet
-    // Optional: what has no place in a cutscene (the on-screen controls): hidden while it plays,
-    // shown again when the stage is hidden.
+    // Optional: what has no place in a cutscene besides the play interface: hidden while it plays,
+    // shown again when the stage is hidden. The play interface itself (the counters, the task and
+    // goal lines, the indicators and bars, the controls: everything on the fail panel's canvas but
+    // the play panels) is hidden the same way without being listed.
     std::vector<engine::Ref<engine::GameObject>> hideWhilePlaying;
     // How far the camera keeps from the wall or ceiling it was pulled in by.
     static constexpr float kWallMargin = 0.15f;
@@ -56,6 +58,10 @@ private:
     // The free distance from `origin` along `direction` up to `maxDistance`, ignoring triggers and
     // the enemy's and the player's own colliders.
     float FreeDistance(engine::Vec3 origin, engine::Vec3 direction, float maxDistance) const;
+    void HideForCutscene(engine::GameObject* object);
+    // Hides what is shown of the play interface, keeping the play panels (the fail panel comes up
+    // at the end of the cutscene).
+    void HidePlayInterface();
 
     bool playing = false;
     bool failPanelRaised = false;  // the cutscene brought the fail panel up: ours to take down

@@ -675,6 +675,9 @@ void Hexmora::ResetForDay(int dayIndex) {
 
     SetShown(BloodPanel, false);
     SetShown(failPanel, false);
+    // Taking the catch stage down shows again what it hid, the health bar among them: a healed
+    // enemy keeps it hidden.
+    SetHealthBarValue();
     lastStuckCheckPosition = transform().position();
     lastStuckCheckTimer = Now();
     nextRepathTime = 0;

@@ -15,9 +15,11 @@ namespace zorvik {
 
 namespace {
 
-void SetLine(engine::Text* text, const std::string& line) {
-    if (!text) return;
-    if (text->text != line) text->SetText(line);
+// Shows a line when it gets words and hides it when it loses them. Only a change of words touches
+// the object, so whoever hid the interface meanwhile (the catch cutscene) is not overruled.
+void SetLine(engine::Text* text, const std::string& line, bool force = false) {
+    if (!text || (text->text == line && !force)) return;
+    text->SetText(line);
     bool shown = !line.empty();
     if (text->gameObject().activeSelf() != shown) text->gameObject().SetActive(shown);
 }
@@ -69,9 +71,10 @@ void PlayGuide::Start() {
         hadKey = manager->hasKey;
         hadRemote = manager->hasRemote;
     }
-    SetLine(toastText.Get(), "");
-    SetLine(hintText.Get(), "");
-    Refresh();
+    SetLine(toastText.Get(), "", true);
+    SetLine(hintText.Get(), "", true);
+    SetLine(itemsText.Get(), HeldItemsLine(), true);
+    SetLine(goalText.Get(), "Goal: " + CurrentGoal(), true);
 }
 
 void PlayGuide::Update() {

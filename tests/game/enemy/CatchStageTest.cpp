@@ -3,6 +3,7 @@
 #include "EnemyTestScene.h"
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/ui/Canvas.h"
 #include "game/enemy/CatchCutscene.h"
 #include "game/enemy/CatchStage.h"
 #include "game/gameplay/GameManager.h"
@@ -151,6 +152,35 @@ TEST(CatchStageTest, TheDayResetEndsTheCutsceneAndTakesItsFailPanelDown) {
     c.s.Run(1);
     EXPECT_FLOAT_EQ(c.TimeScale(), 1) << "nothing left to stop time";
     EXPECT_EQ(c.s.enemy->CurrentState(), Hexmora::AIState::Wander);
+}
+
+TEST(CatchStageTest, ThePlayInterfaceGivesWayToTheCutsceneAndItsPanelsStay) {
+    StagedCatch c({-7, 0, 5}, {-5.6f, 0, 5});
+    // The play interface: a canvas holding the counters, the pause panel and the fail panel.
+    GameObject& hud = c.s.tw.Create("Play HUD");
+    hud.AddComponent<engine::Canvas>();
+    GameObject& counters = c.s.tw.Create("Keys Text", &hud);
+    GameObject& goal = c.s.tw.Create("Goal Text", &hud);
+    GameObject& hiddenBefore = c.s.tw.Create("Toast Text", &hud, false);
+    GameObject& panels = c.s.tw.Create("Panels", &hud);
+    GameObject& pausePanel = c.s.tw.Create("Pause Panel", &panels, false);
+    c.failPanel->transform().SetParent(&panels.transform());
+    c.manager->PausePanel = &pausePanel;
+    c.failPanel->SetActive(false);
+    c.Catch();
+    c.s.tw.Frame();
+    EXPECT_FALSE(counters.activeSelf()) << "no counters, goal or indicators over the cutscene";
+    EXPECT_FALSE(goal.activeSelf());
+    EXPECT_TRUE(panels.activeSelf()) << "what holds the play panels stays, so the fail panel can come up";
+    c.s.Run(4.3);
+    EXPECT_TRUE(c.failPanel->activeInHierarchy());
+    EXPECT_FALSE(counters.activeSelf()) << "the fail panel comes up over the cutscene's last frame, still clean";
+
+    c.s.tw->time().SetTimeScale(1);
+    c.s.enemy->ResetForDay(1);
+    EXPECT_TRUE(counters.activeSelf()) << "the next day has its interface back";
+    EXPECT_TRUE(goal.activeSelf());
+    EXPECT_FALSE(hiddenBefore.activeSelf()) << "only what the stage hid is shown again";
 }
 
 TEST(CatchStageTest, HiddenMidwayItRestoresPlayWithoutStoppingTime) {
