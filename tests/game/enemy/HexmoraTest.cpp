@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace zorvik {
@@ -12,47 +14,109 @@ namespace {
 
 using engine::NavMeshPathStatus;
 using engine::Vec3;
+using engine::testing::TestWorld;
 using enemytest::EnemyScene;
 using enemytest::GroundDistance;
 using State = Hexmora::AIState;
 
-TEST(HexmoraTest, PlayStartPreparesTheEnemyForWandering) {
-    EnemyScene s;
+// What a scene may leave behind when play starts: a slowed clock, a stopped agent that would
+// neither move the body nor brake, an enemy marked dead and mid-catch, the chase text up and the
+// safe text down (the catch panels are created showing). A fresh enemy undoes all of it.
+void DisturbTheStart(EnemyScene& s) {
     s.tw->time().SetTimeScale(0.5f);
-    s.healthBar->maxValue = 1;
-    s.timerText->gameObject().SetActive(true);
-    s.safeText->gameObject().SetActive(false);
-    s.enemy->maxHealth = 80;
-    s.enemy->isAlive = false;
-    s.enemy->BloodPanelCheck = false;
     s.agent->isStopped = true;
     s.agent->autoBraking = false;
     s.agent->updatePosition = false;
+    s.agent->updateRotation = false;
+    s.enemy->isAlive = false;
+    s.enemy->BloodPanelCheck = false;
+    s.timerText->gameObject().SetActive(true);
+    s.safeText->gameObject().SetActive(false);
+}
+
+TEST(HexmoraTest, AFreshEnemyWandersAtWalkingPaceFacingItsWayAndBrakesIntoItsTarget) {
+    EnemyScene s;
+    DisturbTheStart(s);
+    s.enemy->walkSpeed = 1.5f;
+    s.enemy->wanderWaitMin = 0.1f;
+    s.enemy->wanderWaitMax = 0.2f;
+    s.enemy->detectionRadius = 0;  // the player is never seen
     s.Begin();
 
-    EXPECT_EQ(Hexmora::instance.Get(), s.enemy);
-    EXPECT_FLOAT_EQ(s.tw->time().timeScale(), 1);
+    EXPECT_EQ(Hexmora::instance.Get(), s.enemy) << "the scene's enemy";
     EXPECT_EQ(s.enemy->CurrentState(), State::Wander);
-    EXPECT_TRUE(s.enemy->isAlive);
-    EXPECT_TRUE(s.enemy->BloodPanelCheck);
     EXPECT_FALSE(s.enemy->isChasing);
-    EXPECT_EQ(s.enemy->CurrentHealth(), 80);
-    EXPECT_FLOAT_EQ(s.healthBar->maxValue, 80);
-    EXPECT_FLOAT_EQ(s.healthBar->value, 80);
+    EXPECT_EQ(s.enemy->CurrentAnimatorState(), "Idle") << "it stands before its first move";
+    const double before = s.Now();
+    s.tw.Frame();
+    EXPECT_NEAR(s.Now() - before, TestWorld::kFrameSeconds, 1e-9) << "play runs at full speed";
+    s.NoWander();  // the first move keeps its time; the one after it waits, so this one ends
+
+    // Its first wander move, to the end: the body goes where the agent goes, never faster than
+    // walking pace, turned the way it walks, and slowing into the target.
+    const Vec3 start = s.EnemyAt();
+    float fastest = 0;
+    float lastMovingSpeed = 0;
+    Vec3 lastHeading;
+    bool moving = false;
+    for (int frame = 0; frame < 1000 && !(moving && !s.agent->hasPath()); ++frame) {
+        s.tw.Frame();
+        const Vec3 v = s.agent->velocity();
+        const float speed = std::hypot(v.x, v.z);
+        if (s.agent->hasPath()) moving = true;
+        if (speed > 1e-3f) {
+            lastMovingSpeed = speed;
+            lastHeading = Vec3{v.x, 0, v.z} * (1 / speed);
+        }
+        fastest = std::max(fastest, speed);
+        EXPECT_NEAR(GroundDistance(s.EnemyAt(), s.agent->nextPosition()), 0, 1e-4f) << "the agent moves the body";
+    }
+    ASSERT_TRUE(moving) << "it never set off";
+    EXPECT_FALSE(s.agent->hasPath()) << "it never arrived";
+    EXPECT_GT(GroundDistance(s.EnemyAt(), start), 0.5f);
+    EXPECT_NEAR(fastest, s.enemy->walkSpeed, 0.05f) << "its pace is its walking speed";
+    EXPECT_LT(lastMovingSpeed, 0.8f * s.enemy->walkSpeed) << "it brakes into the target";
+    const Vec3 facing = s.enemyObject->transform().forward();
+    EXPECT_GT(facing.x * lastHeading.x + facing.z * lastHeading.z, 0.9f) << "it faces the way it walks";
+}
+
+TEST(HexmoraTest, AFreshEnemySaysSafeAndItsCatchPanelsAreHidden) {
+    EnemyScene s;
+    DisturbTheStart(s);
+    ASSERT_TRUE(s.bloodPanel->activeSelf() && s.failPanel->activeSelf());
+    s.Begin();
+
     EXPECT_TRUE(s.safeText->gameObject().activeSelf());
     EXPECT_FALSE(s.timerText->gameObject().activeSelf());
     EXPECT_FALSE(s.bloodPanel->activeSelf());
     EXPECT_FALSE(s.failPanel->activeSelf());
+}
+
+TEST(HexmoraTest, AFreshEnemyHasFullHealthOnItsBarAndCanBeHurt) {
+    EnemyScene s;
+    DisturbTheStart(s);
+    s.healthBar->maxValue = 1;
+    s.enemy->maxHealth = 80;
+    s.Begin();
+
+    EXPECT_EQ(s.enemy->CurrentHealth(), 80);
+    EXPECT_FLOAT_EQ(s.healthBar->maxValue, 80);
+    EXPECT_FLOAT_EQ(s.healthBar->value, 80);
+    // Damage lands only on an enemy that lives and is not in a catch.
+    s.enemy->TakeDamage(30);
+    EXPECT_EQ(s.enemy->CurrentHealth(), 50);
+    EXPECT_FLOAT_EQ(s.healthBar->value, 50);
+}
+
+TEST(HexmoraTest, AFreshEnemyFindsItsOwnAgentItsAnimatorAndThePlayersScanner) {
+    EnemyScene s;
+    s.animator->applyRootMotion = true;
+    s.Begin();
+
     EXPECT_EQ(s.enemy->agent.Get(), s.agent) << "its own agent when unset";
     EXPECT_EQ(s.enemy->hexmoraAnimator.Get(), s.animator) << "the first animator among its children";
-    EXPECT_FALSE(s.animator->applyRootMotion);
-    EXPECT_FALSE(s.agent->isStopped);
-    EXPECT_TRUE(s.agent->autoBraking);
-    EXPECT_TRUE(s.agent->updatePosition);
-    EXPECT_TRUE(s.agent->updateRotation);
-    EXPECT_FLOAT_EQ(s.agent->speed, s.enemy->walkSpeed);
+    EXPECT_FALSE(s.animator->applyRootMotion) << "the agent moves the body, never the clips";
     EXPECT_EQ(s.enemy->GetPlayerDetection(), s.detection);
-    EXPECT_EQ(s.enemy->CurrentAnimatorState(), "Idle");
 }
 
 TEST(HexmoraTest, ANewEnemyStandsTwoToFiveSecondsBeforeItsFirstWanderMove) {

@@ -130,17 +130,86 @@ TEST(DoorInteractableTest, KeepsTheSceneReferencesAndStartsInTheBlockingOfItsSta
     EXPECT_FALSE(obstacle->enabled());
 }
 
-TEST(DoorInteractableTest, DefaultsAreThoseOfAPlainClosedDoor) {
+// A door with its parts (clip player with every clip, audio source, solid collider, navigation
+// obstacle) and nothing else set but what `configure` sets.
+DoorRig MakeBareDoor(TestWorld& w, const std::function<void(DoorInteractable&)>& configure = {}) {
+    DoorRig rig;
+    rig.object = &w.Create("door", nullptr, /*active=*/false);
+    rig.clips = rig.object->AddComponent<engine::Animation>();
+    rig.clips->clips = {"DoorOpen.json", "DoorClose.json", "DoorLocked.json", "DoorSnapOpen.json"};
+    rig.clips->playAutomatically = false;
+    rig.audio = rig.object->AddComponent<engine::AudioSource>();
+    rig.audio->playOnAwake = false;
+    rig.solid = rig.object->AddComponent<engine::BoxCollider>();
+    rig.obstacle = rig.object->AddComponent<engine::NavMeshObstacle>();
+    rig.door = rig.object->AddComponent<DoorInteractable>();
+    if (configure) configure(*rig.door);
+    rig.object->SetActive(true);
+    w.Frame();
+    return rig;
+}
+
+// Left at its defaults: a closed door that blocks and opens on use, even with no play controller
+// to ask for a key, with the "DoorOpen" clip and no sound; once open it stops blocking; without a
+// close clip of its own it stays open, and given one it closes (silently) like any two-way door.
+TEST(DoorInteractableTest, ADoorLeftAtItsDefaultsIsAPlainClosedDoorThatOpensSilently) {
     TestWorld w(DoorContent());
-    const DoorInteractable& door = *w.Create("door", nullptr, /*active=*/false).AddComponent<DoorInteractable>();
-    EXPECT_EQ(door.openClipName, "DoorOpen");
-    EXPECT_TRUE(door.closeClipName.empty());
-    EXPECT_TRUE(door.lockedClipName.empty());
-    EXPECT_FALSE(door.openOnlyDoor || door.isOpen || door.isLocked || door.requiresKey || door.requiresRemote ||
-                 door.isEscapeDoor);
-    EXPECT_TRUE(door.autoControlBlocking);
+    DoorRig rig = MakeBareDoor(w);
+    DoorInteractable& door = *rig.door;
+    const engine::AudioSystem& audio = engine::AudioSystem::Of(w.world());
+
+    EXPECT_FALSE(door.isOpen);
     EXPECT_FALSE(door.IsAnimating());
-    EXPECT_TRUE(door.openSound.empty() && door.closeSound.empty() && door.lockedSound.empty());
+    ExpectBlocking(rig, true);
+
+    door.Interact(nullptr);
+    EXPECT_TRUE(door.isOpen) << "not locked: no play controller is needed";
+    EXPECT_TRUE(rig.clips->IsPlaying("DoorOpen"));
+    w.Frame();
+    EXPECT_TRUE(audio.Voices().empty()) << "it makes no sound";
+    w.FramesUntil([&] { return !door.IsAnimating(); }, 100);
+    EXPECT_FALSE(door.IsAnimating());
+    ExpectBlocking(rig, false);
+
+    door.Interact(nullptr);
+    w.Frames(40);
+    EXPECT_TRUE(door.isOpen) << "no close clip: it stays open";
+    EXPECT_FALSE(rig.clips->IsPlaying("DoorClose"));
+    ExpectBlocking(rig, false);
+
+    door.closeClipName = "DoorClose";
+    door.Interact(nullptr);
+    EXPECT_FALSE(door.isOpen) << "not an open-only door";
+    EXPECT_TRUE(rig.clips->IsPlaying("DoorClose"));
+    ExpectBlocking(rig, true);
+    w.Frame();
+    EXPECT_TRUE(audio.Voices().empty()) << "it closes without a sound";
+    EXPECT_TRUE(w.Warnings().empty());
+}
+
+// Locked and nothing more: it asks for neither key nor remote, so it opens for the player, and it
+// is no escape door; asked for a key the player lacks, it refuses with no clip and no sound.
+TEST(DoorInteractableTest, ALockedDoorAtItsDefaultsNeedsNothingAndRefusesSilently) {
+    TestWorld w(DoorContent());
+    GameManager& gm = MakeGameManager(w, /*hasKey=*/false, /*hasRemote=*/false);
+    gm.CompletePanel = &w.Create("Complete Panel", nullptr, /*active=*/false);
+    DoorRig locked = MakeBareDoor(w, [](DoorInteractable& d) { d.isLocked = true; });
+    locked.door->Interact(nullptr);
+    EXPECT_TRUE(locked.door->isOpen) << "neither a key nor a remote is asked for";
+    EXPECT_FALSE(locked.door->isLocked);
+    EXPECT_FALSE(gm.CompletePanel->activeSelf()) << "not an escape door";
+
+    DoorRig keyed = MakeBareDoor(w, [](DoorInteractable& d) {
+        d.isLocked = true;
+        d.requiresKey = true;
+    });
+    keyed.door->Interact(nullptr);
+    w.Frame();
+    EXPECT_FALSE(keyed.door->isOpen);
+    EXPECT_TRUE(keyed.door->isLocked);
+    EXPECT_FALSE(keyed.clips->IsPlaying("DoorLocked")) << "no refusal clip unless one is named";
+    EXPECT_TRUE(engine::AudioSystem::Of(w.world()).Voices().empty()) << "no refusal sound unless one is given";
+    ExpectBlocking(keyed, true);
 }
 
 TEST(DoorInteractableTest, OpensAndClosesWithItsClipsIgnoringUseWhileAClipRuns) {
