@@ -166,79 +166,83 @@ int RunWindowed(const std::string& program, const CommandLineOptions& options, c
     return finish(code);
 }
 
-} // namespace
+// The script a run plays: --script, or, for a headless run told neither what to play nor for how
+// long, the game's own. No path when there is none.
+struct ScriptChoice {
+    std::optional<std::string> path;
+    bool isDefault = false;
+};
 
-int RunApp(int argc, char** argv, const std::function<void()>& registerTypes) {
-    AppHooks hooks;
-    hooks.registerTypes = registerTypes;
-    return RunApp(argc, argv, hooks);
+ScriptChoice ChooseScript(const CommandLineOptions& options, const AppHooks& hooks) {
+    ScriptChoice choice{options.script, false};
+    std::error_code ec;
+    if (!choice.path && options.headless && !options.frames && !options.seconds && !options.scene &&
+        !hooks.defaultHeadlessScript.empty() && std::filesystem::is_regular_file(hooks.defaultHeadlessScript, ec)) {
+        choice.path = hooks.defaultHeadlessScript;
+        choice.isDefault = true;
+    }
+    return choice;
 }
 
-int RunApp(int argc, char** argv, const AppHooks& hooks) {
-    std::string program = argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : "zorvik";
-    std::vector<std::string_view> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-
-    CommandLineResult parsed = ParseCommandLine(args);
-    if (!parsed.ok()) {
-        std::cerr << program << ": " << parsed.error << "\n\n" << CommandLineUsage(program);
-        return 2;
+// The whole script is checked before anything runs, so a typo costs no run. A script that cannot
+// be read or has malformed lines is reported and gives no script, with the exit code in `failure`.
+std::optional<ScenarioScript> LoadScript(const std::string& program, const std::string& path, const AppHooks& hooks,
+                                         int& failure) {
+    std::string why;
+    std::optional<std::string> text = ReadRegularFile(path, kMaxScriptBytes, why);
+    if (!text) {
+        std::cerr << program << ": cannot read the script '" << path << "': " << why << "\n";
+        failure = 2;
+        return std::nullopt;
     }
-    const CommandLineOptions& options = parsed.options;
-    if (options.help) {
-        std::cout << CommandLineUsage(program);
-        return 0;
+    ScenarioCommandSet commands = ScenarioCommandSet::Standard();
+    AddRenderScenarioCommands(commands);
+    if (hooks.addScenarioCommands) hooks.addScenarioCommands(commands);
+    ScenarioParseResult result = ScenarioScript::Parse(*text, path, commands);
+    if (!result.script) {
+        for (const std::string& error : result.errors) std::cerr << program << ": " << error << "\n";
+        if (result.empty) std::cerr << program << ": the script holds no commands; nothing was run\n";
+        else
+            std::cerr << program << ": the script has " << result.errors.size()
+                      << (result.errors.size() == 1 ? " malformed line" : " malformed lines") << "; nothing was run\n";
+        failure = 1;
+        return std::nullopt;
     }
+    return std::move(result.script);
+}
 
-    std::filesystem::path content = options.contentDirectory ? std::filesystem::path(*options.contentDirectory)
-                                                             : std::filesystem::path(ZORVIK_CONTENT_DIR);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(content, ec)) {
-        std::cerr << program << ": the content folder '" << content.string() << "' does not exist\n";
-        return 2;
+// Plays the script, or runs for the frames or seconds asked, or until the game quits.
+int PlayFixedStep(HeadlessDriver& driver, const CommandLineOptions& options, std::optional<ScenarioScript>& script,
+                  const ScriptChoice& choice) {
+    World& world = driver.world();
+    InterruptGuard guard;
+    driver.SetInterruptFlag(&interruptRequested);
+    int code = 0;
+    if (script && choice.isDefault) {
+        world.log().Info("playing " + *choice.path + ": running until the game quits or the script ends (Ctrl-C to stop)");
+        ScenarioOutcome outcome = script->Run(driver);
+        // Stopped by hand, the default run ends as cleanly as an endless one.
+        code = outcome.interrupted && outcome.failed == 0 && !outcome.stopped ? 0 : outcome.ExitCode();
+    } else if (script) {
+        code = script->Run(driver).ExitCode();
+    } else if (options.frames) {
+        driver.RunFrames(*options.frames);
+    } else if (options.seconds) {
+        driver.RunFrames(driver.FramesFor(*options.seconds));
+    } else {
+        world.log().Info("running until the game quits (Ctrl-C to stop)");
+        driver.RunUntilStopped(true);
     }
+    if (driver.Interrupted()) world.log().Info("interrupted; shutting down");
+    else if (world.application().QuitRequested()) world.log().Info("the game quit");
+    driver.SetInterruptFlag(nullptr);
+    return code;
+}
 
-    // Scene files may hold cameras and renderers in any mode; headless they simply draw nothing.
-    RegisterEngineTypes();
-    if (hooks.registerTypes) hooks.registerTypes();
-
-    // A headless run told neither what to play nor for how long plays the game's own script.
-    std::optional<std::string> scriptPath = options.script;
-    bool defaultScript = false;
-    if (!scriptPath && options.headless && !options.frames && !options.seconds && !options.scene &&
-        !hooks.defaultHeadlessScript.empty() && std::filesystem::is_regular_file(hooks.defaultHeadlessScript, ec)) {
-        scriptPath = hooks.defaultHeadlessScript;
-        defaultScript = true;
-    }
-
-    // The whole script is checked before anything runs, so a typo costs no run.
-    std::optional<ScenarioScript> script;
-    if (scriptPath) {
-        std::string why;
-        std::optional<std::string> text = ReadRegularFile(*scriptPath, kMaxScriptBytes, why);
-        if (!text) {
-            std::cerr << program << ": cannot read the script '" << *scriptPath << "': " << why << "\n";
-            return 2;
-        }
-        ScenarioCommandSet commands = ScenarioCommandSet::Standard();
-        AddRenderScenarioCommands(commands);
-        if (hooks.addScenarioCommands) hooks.addScenarioCommands(commands);
-        ScenarioParseResult result = ScenarioScript::Parse(*text, *scriptPath, commands);
-        if (!result.script) {
-            for (const std::string& error : result.errors) std::cerr << program << ": " << error << "\n";
-            if (result.empty) std::cerr << program << ": the script holds no commands; nothing was run\n";
-            else
-                std::cerr << program << ": the script has " << result.errors.size()
-                          << (result.errors.size() == 1 ? " malformed line" : " malformed lines") << "; nothing was run\n";
-            return 1;
-        }
-        script = std::move(result.script);
-    }
-
-    if (!options.headless && !script) return RunWindowed(program, options, content, hooks);
-
-    // A script runs at the fixed frame time either way; without --headless it is also drawn
-    // (offscreen when there is no display), so its screenshot command has pictures to take.
+// The run at the fixed frame time: headless, or, for a script without --headless, also drawn
+// (offscreen when there is no display) so its screenshot command has pictures to take.
+int RunFixedStep(const std::string& program, const CommandLineOptions& options, const std::filesystem::path& content,
+                 const AppHooks& hooks, std::optional<ScenarioScript>& script, const ScriptChoice& choice) {
     std::unique_ptr<Window> window;
     if (!options.headless) {
         std::string error;
@@ -282,32 +286,58 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     if (!world.scenes().LoadBuildList()) return finish(1);
     if (!LoadFirstScene(world, options, "")) return finish(1);
 
-    int code = 0;
-    {
-        InterruptGuard guard;
-        driver.SetInterruptFlag(&interruptRequested);
-        if (script && defaultScript) {
-            world.log().Info("playing " + *scriptPath + ": running until the game quits or the script ends (Ctrl-C to stop)");
-            ScenarioOutcome outcome = script->Run(driver);
-            // Stopped by hand, the default run ends as cleanly as an endless one.
-            code = outcome.interrupted && outcome.failed == 0 && !outcome.stopped ? 0 : outcome.ExitCode();
-        } else if (script) {
-            code = script->Run(driver).ExitCode();
-        } else if (options.frames) {
-            driver.RunFrames(*options.frames);
-        } else if (options.seconds) {
-            driver.RunFrames(driver.FramesFor(*options.seconds));
-        } else {
-            world.log().Info("running until the game quits (Ctrl-C to stop)");
-            driver.RunUntilStopped(true);
-        }
-        if (driver.Interrupted()) world.log().Info("interrupted; shutting down");
-        else if (world.application().QuitRequested()) world.log().Info("the game quit");
-        driver.SetInterruptFlag(nullptr);
-    }
+    int code = PlayFixedStep(driver, options, script, choice);
     world.log().Info("ran " + std::to_string(world.frameCount()) + " frames, " + Fixed(world.time().time(), 3) +
                      " s of play");
     return finish(code);
+}
+
+} // namespace
+
+int RunApp(int argc, char** argv, const std::function<void()>& registerTypes) {
+    AppHooks hooks;
+    hooks.registerTypes = registerTypes;
+    return RunApp(argc, argv, hooks);
+}
+
+int RunApp(int argc, char** argv, const AppHooks& hooks) {
+    std::string program = argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : "zorvik";
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+    CommandLineResult parsed = ParseCommandLine(args);
+    if (!parsed.ok()) {
+        std::cerr << program << ": " << parsed.error << "\n\n" << CommandLineUsage(program);
+        return 2;
+    }
+    const CommandLineOptions& options = parsed.options;
+    if (options.help) {
+        std::cout << CommandLineUsage(program);
+        return 0;
+    }
+
+    std::filesystem::path content = options.contentDirectory ? std::filesystem::path(*options.contentDirectory)
+                                                             : std::filesystem::path(ZORVIK_CONTENT_DIR);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(content, ec)) {
+        std::cerr << program << ": the content folder '" << content.string() << "' does not exist\n";
+        return 2;
+    }
+
+    // Scene files may hold cameras and renderers in any mode; headless they simply draw nothing.
+    RegisterEngineTypes();
+    if (hooks.registerTypes) hooks.registerTypes();
+
+    ScriptChoice choice = ChooseScript(options, hooks);
+    std::optional<ScenarioScript> script;
+    if (choice.path) {
+        int failure = 0;
+        script = LoadScript(program, *choice.path, hooks, failure);
+        if (!script) return failure;
+    }
+
+    if (!options.headless && !script) return RunWindowed(program, options, content, hooks);
+    return RunFixedStep(program, options, content, hooks, script, choice);
 }
 
 } // namespace engine
