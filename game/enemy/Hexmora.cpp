@@ -90,6 +90,8 @@ void Hexmora::Reflect(engine::TypeBuilder<Hexmora>& t) {
         .Field("isAlive", &Hexmora::isAlive)
         .Field("isChasing", &Hexmora::isChasing)
         .Field("dayStartPositions", &Hexmora::dayStartPositions)
+        .Property("currentState", &Hexmora::CurrentState)
+        .Property("isWaitingAtDoor", &Hexmora::IsWaitingAtDoor)
         .Operation("StartChaseToPlayer", &Hexmora::StartChaseToPlayer)
         .Operation("StopChase", &Hexmora::StopChase)
         .Operation("OnSoundHeard", &Hexmora::OnSoundHeard)
@@ -177,6 +179,7 @@ void Hexmora::Update() {
     case AIState::Attack:
     case AIState::Dead: break;
     }
+    HoldAtClosedDoor();
     UpdateAnimationByMovement();
 }
 
@@ -495,8 +498,46 @@ void Hexmora::CheckDoorAhead() {
         Vec3 velocity = a->velocity();
         if (velocity.LengthSquared() > 0.05f) direction = velocity.Normalized();
     }
-    auto hit = engine::PhysicsWorld::Of(world()).SphereCast(origin, doorCheckRadius, direction, doorCheckDistance);
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(world());
+    auto hit = physics.SphereCast(origin, doorCheckRadius, direction, doorCheckDistance);
     if (hit && hit->collider) TryOpenDoor(hit->collider);
+
+    // The sweep stops at the first thing it grazes, often the wall beside a doorway; a ray along
+    // the way finds the leaf the enemy is about to walk into. Only a door that is the first solid
+    // thing ahead is in the way (not one behind a wall).
+    doorAhead.Reset();
+    const engine::RaycastHit* nearest = nullptr;
+    DoorInteractable* nearestDoor = nullptr;
+    std::vector<engine::RaycastHit> hits = physics.RaycastAll(origin, direction, doorCheckDistance);
+    for (const engine::RaycastHit& h : hits) {
+        if (!h.collider || h.collider->transform().IsChildOf(transform())) continue;
+        DoorInteractable* door = h.collider->gameObject().GetComponentInParent<DoorInteractable>();
+        if (h.collider->isTrigger && !door) continue;
+        if (!nearest || h.distance < nearest->distance) {
+            nearest = &h;
+            nearestDoor = door;
+        }
+    }
+    if (nearestDoor) {
+        TryOpenDoor(nearest->collider);
+        doorAhead = nearestDoor;
+    }
+}
+
+void Hexmora::HoldAtClosedDoor() {
+    engine::NavMeshAgent* a = agent.Get();
+    if (!a) return;
+    DoorInteractable* door = doorAhead.Get();
+    bool moving = currentState == AIState::Wander || currentState == AIState::Chase || currentState == AIState::SearchHide;
+    // A locked door never opens for it: paths go round those (they cut the mesh), so never wait.
+    bool blocked = moving && !isSearchingHide && door && !door->isLocked && door->BlocksWay();
+    if (blocked) {
+        a->isStopped = true;
+        stoppedForDoor = true;
+    } else if (stoppedForDoor) {
+        stoppedForDoor = false;
+        if (moving && !isSearchingHide) a->isStopped = false;
+    }
 }
 
 void Hexmora::TryOpenDoor(engine::Collider* other) {
@@ -681,6 +722,8 @@ void Hexmora::ResetForDay(int dayIndex) {
     lastStuckCheckPosition = transform().position();
     lastStuckCheckTimer = Now();
     nextRepathTime = 0;
+    doorAhead.Reset();
+    stoppedForDoor = false;
     EnterState(AIState::Wander);
 }
 

@@ -27,6 +27,7 @@
 
 namespace zorvik {
 
+class DoorInteractable;
 class PlayerDetection;
 
 class Hexmora : public engine::Component, public engine::PhysicsListener {
@@ -163,6 +164,9 @@ public:
     // A noise anywhere: the enemy, alive and not catching, comes for the player.
     void OnSoundHeard(engine::Vec3 soundPosition);
     void CheckDoorAhead();
+    // The door the last probe found in the way, if any.
+    DoorInteractable* DoorAhead() const { return doorAhead.Get(); }
+    bool IsWaitingAtDoor() const { return stoppedForDoor; }
     // Opens a closed door owning `other` (its object or a parent).
     void TryOpenDoor(engine::Collider* other);
     void HideSearchRoutine();
@@ -225,6 +229,12 @@ private:
     double nextRepathTime = 0;
     engine::Vec3 lastStuckCheckPosition;
     double lastStuckCheckTimer = 0;
+
+    // Holds the agent in front of a closed (or closing) unlocked door until it has opened, so
+    // the enemy never walks through a shut leaf; lets it go again once the way is clear.
+    void HoldAtClosedDoor();
+    engine::Ref<DoorInteractable> doorAhead;
+    bool stoppedForDoor = false;
 
     engine::SequenceHandle searchSequence;
     engine::SequenceHandle catchSequence;

@@ -190,4 +190,11 @@ void DoorInteractable::PlayClip(const std::string& clip) {
     if (source && !clip.empty()) source->PlayOneShot(clip);
 }
 
+bool DoorInteractable::BlocksWay() const {
+    if (!isOpen) return true;
+    if (!isPlaying) return false;
+    const engine::Collider* leaf = solidDoorCollider.Get();
+    return autoControlBlocking && leaf && leaf->enabled();
+}
+
 } // namespace zorvik

@@ -74,6 +74,9 @@ public:
 
     // A door clip is running.
     bool IsAnimating() const { return isPlaying; }
+    // Whether the doorway is shut to someone walking through it: closed, closing, or opening but
+    // not yet swung far enough to let through.
+    bool BlocksWay() const;
 
     static void Reflect(engine::TypeBuilder<DoorInteractable>& t);
 

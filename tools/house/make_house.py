@@ -377,8 +377,9 @@ def door_template():
         comp("Animation", {"clips": ["anim/DoorOpen.json", "anim/DoorClose.json", "anim/DoorLocked.json"],
                            "playAutomatically": False}),
         comp("AudioSource", {"playOnAwake": False, "spatialBlend": 1, "maxDistance": 12}),
-        # An unlocked door does not cut the mesh: the enemy plans through the doorway, runs into
-        # the closed leaf and opens it. Locked doors carve (see build_doors), as it cannot open them.
+        # An unlocked door does not cut the mesh: the enemy plans through the doorway, stops at
+        # the closed (or closing) leaf and opens it before it walks on. Locked doors carve (see
+        # build_doors), as it cannot open them.
         comp("NavMeshObstacle", {"shape": "Box", "center": [0, 1.1, 0], "size": [DOOR_W, DOOR_H, 0.12], "carve": False}),
         # The leaf's collider is off while the door stands open; this volume across the doorway
         # keeps the door under the crosshair so an open door can be closed again.
