@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <unordered_set>
 
 namespace engine {
 
@@ -75,13 +77,15 @@ void World::Commit(StagedObjects&& staged, SceneSlot scene) {
     }
     staged.objects_.clear();
     // Roots join in staging order; a staged object already parented to a live object stays there.
+    // (A set, not a search of `created` per object: a scene of 200,000 objects loads in linear time.)
+    const std::unordered_set<const GameObject*> createdSet(created.begin(), created.end());
     std::vector<GameObject*> tops;
     for (GameObject* o : created) {
         Transform* p = o->transform_.parent_;
         if (!p) {
             AddRoot(*o);
             tops.push_back(o);
-        } else if (std::find(created.begin(), created.end(), &p->gameObject()) == created.end()) {
+        } else if (!createdSet.contains(&p->gameObject())) {
             o->scene_ = p->gameObject().scene_;
             SetSceneTree(*o, o->scene_);
             tops.push_back(o);
@@ -160,7 +164,12 @@ GameObject* World::InstantiateImpl(const GameObject& original, GameObject* paren
 
 void World::AddRoot(GameObject& object) { roots_.push_back(&object); }
 
-void World::RemoveRoot(GameObject& object) { std::erase(roots_, &object); }
+void World::RemoveRoot(GameObject& object) {
+    // Searched from the back: teardown and scene unloads remove the last root first, so removing
+    // every root of a large scene stays linear.
+    auto it = std::find(roots_.rbegin(), roots_.rend(), &object);
+    if (it != roots_.rend()) roots_.erase(std::next(it).base());
+}
 
 void World::SetSceneTree(GameObject& object, SceneSlot scene) {
     object.scene_ = scene;
@@ -414,8 +423,9 @@ void World::DestroySceneObjects() {
         for (GameObject* root : roots_)
             if (root->scene_ != kPersistentScene) doomed.emplace_back(root);
         if (doomed.empty()) return;
-        for (Ref<GameObject>& ref : doomed)
-            if (GameObject* o = ref.Get()) DestroyNow(*o);
+        // Last root first, as the world's own teardown does (see RemoveRoot).
+        for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+            if (GameObject* o = it->Get()) DestroyNow(*o);
     }
     log_.Error("Objects kept being created while the scene was unloaded; some remain");
 }

@@ -12,8 +12,6 @@ namespace engine {
 
 namespace {
 
-constexpr int kMaxTemplateDepth = 16;
-
 // Built by appending: GCC 12 at -O3 sees a false overlap (-Wrestrict) in "'" + std::string(s).
 std::string Quote(std::string_view s) {
     std::string out;
@@ -32,9 +30,11 @@ std::string ObjectLabel(const std::string& name, const std::string& id) {
 
 class Reader {
 public:
-    explicit Reader(const AssetSource& assets) : assets_(assets) {}
+    Reader(const AssetSource& assets, const SceneReadLimits& limits) : assets_(assets), limits_(limits) {}
 
     std::vector<std::string> errors;
+    // Set once the scene holds too many objects: reading stops there, with one message.
+    bool overLimit = false;
 
     bool ReadRoots(const DataValue& doc, const std::string& source, const std::string& scope,
                    std::vector<ObjectSpec>& out, bool isTemplate) {
@@ -65,6 +65,15 @@ public:
 
 private:
     bool ReadObject(const DataValue& v, const std::string& source, const std::string& scope, ObjectSpec& out, int depth) {
+        if (overLimit) return false;
+        // An instance becomes its template's root, which is counted when it is read.
+        const bool instance = v.IsObject() && v.Find("template");
+        if (!instance && ++objectCount_ > limits_.maxObjects) {
+            overLimit = true;
+            errors.push_back(source + ": the scene would create more than " + std::to_string(limits_.maxObjects) +
+                             " objects" + (stack_.empty() ? std::string() : " (templates " + Chain() + ")"));
+            return false;
+        }
         if (!v.IsObject()) {
             errors.push_back(source + ": every object must be a JSON object, got " + v.ToText());
             return false;
@@ -223,21 +232,21 @@ private:
             return false;
         }
         const std::string& path = templ.AsString();
-        if (depth >= kMaxTemplateDepth || std::find(stack_.begin(), stack_.end(), path) != stack_.end()) {
-            errors.push_back(where + ": template " + Quote(path) + " contains itself");
+        if (std::find(stack_.begin(), stack_.end(), path) != stack_.end()) {
+            errors.push_back(where + ": template " + Quote(path) + " contains itself (templates " + Chain() + ")");
             return false;
         }
-        std::string why;
-        std::optional<std::string> text = assets_.Read(path, kMaxSceneFileBytes, why);
-        if (!text) {
-            errors.push_back(where + ": template " + Quote(path) + " cannot be read: " + why);
+        if (depth >= limits_.maxTemplateDepth) {
+            errors.push_back(where + ": template " + Quote(path) + " nests deeper than " +
+                             std::to_string(limits_.maxTemplateDepth) + " templates (templates " + Chain() + ")");
             return false;
         }
-        DataParseResult parsed = ParseDataText(*text);
-        if (!parsed.ok()) {
-            errors.push_back(where + ": template " + Quote(path) + ": malformed JSON at " + parsed.error);
+        const TemplateText& text = Template(path);
+        if (!text.error.empty()) {
+            errors.push_back(where + ": template " + Quote(path) + text.error);
             return false;
         }
+        const DataParseResult& parsed = text.parsed;
         // Inner ids live under the instance's id, so two doors from one template do not clash.
         std::string innerScope = scope + (localId.empty() ? "#" + std::to_string(anonymous_++) : localId) + "/";
         std::vector<ObjectSpec> roots;
@@ -337,7 +346,37 @@ private:
         ReadPlacement(fields, where, target);
     }
 
+    // A template is read and parsed once per scene, however many copies the scene makes.
+    struct TemplateText {
+        DataParseResult parsed;
+        std::string error;  // " cannot be read: ..." or ": malformed JSON at ...", empty when fine
+    };
+    const TemplateText& Template(const std::string& path) {
+        auto [it, inserted] = templates_.try_emplace(path);
+        if (!inserted) return it->second;
+        TemplateText& t = it->second;
+        std::string why;
+        std::optional<std::string> text = assets_.Read(path, kMaxSceneFileBytes, why);
+        if (!text) {
+            t.error = " cannot be read: " + why;
+            return t;
+        }
+        t.parsed = ParseDataText(*text);
+        if (!t.parsed.ok()) t.error = ": malformed JSON at " + t.parsed.error;
+        return t;
+    }
+
+    // The templates being read, outermost first: "'a.json' > 'b.json'".
+    std::string Chain() const {
+        std::string out;
+        for (const std::string& path : stack_) out += (out.empty() ? "" : " > ") + Quote(path);
+        return out;
+    }
+
     const AssetSource& assets_;
+    const SceneReadLimits& limits_;
+    size_t objectCount_ = 0;
+    std::unordered_map<std::string, TemplateText> templates_;
     std::unordered_set<std::string> ids_;
     std::vector<std::string> stack_;
     int anonymous_ = 0;
@@ -408,7 +447,8 @@ void CreateObjects(const ObjectSpec& plan, GameObject* parent, StagedObjects& st
 
 } // namespace
 
-SceneReadResult ReadSceneText(const AssetSource& assets, std::string_view text, std::string_view describe) {
+SceneReadResult ReadSceneText(const AssetSource& assets, std::string_view text, std::string_view describe,
+                              const SceneReadLimits& limits) {
     SceneReadResult result;
     DataParseResult parsed = ParseDataText(text);
     if (!parsed.ok()) {
@@ -417,7 +457,7 @@ SceneReadResult ReadSceneText(const AssetSource& assets, std::string_view text, 
     }
     auto blueprint = std::make_shared<SceneBlueprint>();
     blueprint->describe = std::string(describe);
-    Reader reader(assets);
+    Reader reader(assets, limits);
     reader.ReadRoots(parsed.value, blueprint->describe, "", blueprint->roots, false);
     if (!reader.errors.empty()) {
         result.error = JoinErrors(reader.errors);
@@ -434,7 +474,7 @@ SceneReadResult ReadSceneText(const AssetSource& assets, std::string_view text, 
     return result;
 }
 
-SceneReadResult ReadSceneFile(const AssetSource& assets, std::string_view path) {
+SceneReadResult ReadSceneFile(const AssetSource& assets, std::string_view path, const SceneReadLimits& limits) {
     std::string why;
     std::optional<std::string> text = assets.Read(path, kMaxSceneFileBytes, why);
     if (!text) {
@@ -442,7 +482,7 @@ SceneReadResult ReadSceneFile(const AssetSource& assets, std::string_view path) 
         result.error = assets.Describe(path) + ": the file cannot be read: " + why;
         return result;
     }
-    SceneReadResult result = ReadSceneText(assets, *text, path);
+    SceneReadResult result = ReadSceneText(assets, *text, path, limits);
     if (result.blueprint) std::const_pointer_cast<SceneBlueprint>(result.blueprint)->path = std::string(path);
     return result;
 }

@@ -82,10 +82,19 @@ struct SceneReadResult {
 // Scene, template and build-list files larger than this are refused unread.
 constexpr size_t kMaxSceneFileBytes = size_t{64} << 20;
 
+struct SceneReadLimits {
+    // Objects one scene may create, template copies included: a few small templates that each
+    // hold several copies of the next multiply past any memory.
+    size_t maxObjects = 200'000;
+    // Templates inside templates, deeper than content ever nests them.
+    int maxTemplateDepth = 16;
+};
+
 // Read pass. Safe to call from a worker thread once component types are registered.
-SceneReadResult ReadSceneFile(const AssetSource& assets, std::string_view path);
+SceneReadResult ReadSceneFile(const AssetSource& assets, std::string_view path, const SceneReadLimits& limits = {});
 // Same, from text already in memory (tests, tools).
-SceneReadResult ReadSceneText(const AssetSource& assets, std::string_view text, std::string_view describe);
+SceneReadResult ReadSceneText(const AssetSource& assets, std::string_view text, std::string_view describe,
+                              const SceneReadLimits& limits = {});
 
 // Resolve pass: builds every object of the blueprint into `staged` (as roots, or under `parent`).
 // Returns false with the messages in `errors`; the caller then drops the staged objects.

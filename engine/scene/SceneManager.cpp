@@ -123,7 +123,8 @@ std::shared_ptr<AsyncSceneLoad> StartBackground(SceneManager::Impl& impl, World&
     b.startedAt = world.time().unscaledTime();
     const AssetSource* assets = &world.assets();
     std::string path = request.path;
-    b.reading = std::async(std::launch::async, [assets, path] { return ReadSceneFile(*assets, path); });
+    SceneReadLimits limits = world.scenes().readLimits();
+    b.reading = std::async(std::launch::async, [assets, path, limits] { return ReadSceneFile(*assets, path, limits); });
     auto handle = b.handle;
     impl.background.push_back(std::move(b));
     return handle;
@@ -218,7 +219,7 @@ bool SceneManager::SwitchTo(std::shared_ptr<const SceneBlueprint> blueprint, con
 bool SceneManager::LoadSceneImmediate(std::string_view name) {
     auto request = MakeRequest(buildList_, name, -1, world_.log());
     if (!request) return false;
-    SceneReadResult read = ReadSceneFile(world_.assets(), request->path);
+    SceneReadResult read = ReadSceneFile(world_.assets(), request->path, readLimits_);
     if (!read.ok()) {
         world_.log().Error("Scene '" + request->name + "' was not loaded:\n  " + read.error);
         return false;
@@ -231,7 +232,7 @@ void SceneManager::ProcessPendingLoad() {
     if (impl_->pending) {
         Impl::Request request = std::move(*impl_->pending);
         impl_->pending.reset();
-        SceneReadResult read = ReadSceneFile(world_.assets(), request.path);
+        SceneReadResult read = ReadSceneFile(world_.assets(), request.path, readLimits_);
         if (!read.ok()) world_.log().Error("Scene '" + request.name + "' was not loaded:\n  " + read.error);
         else if (SwitchTo(read.blueprint, request.name, request.buildIndex)) return;  // one scene switch per frame
     }

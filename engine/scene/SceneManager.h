@@ -5,6 +5,7 @@
 #include "engine/core/DataValue.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/WorldService.h"
+#include "engine/scene/SceneFile.h"
 
 #include <functional>
 
@@ -62,6 +63,10 @@ public:
     int sceneCountInBuildSettings() const { return static_cast<int>(buildList_.size()); }
     int BuildIndexOf(std::string_view name) const;
 
+    // What a scene file may ask for (objects, template nesting); a file past them fails its load.
+    void SetReadLimits(const SceneReadLimits& limits) { readLimits_ = limits; }
+    const SceneReadLimits& readLimits() const { return readLimits_; }
+
     // Takes effect at the end of the frame. Unknown names and indices log an error and keep
     // the current scene; a later request in the same frame replaces an earlier one.
     void LoadScene(std::string_view name);
@@ -102,6 +107,7 @@ private:
     World& world_;
     double minimumBackgroundSeconds_ = 0;
     std::vector<BuildListEntry> buildList_;
+    SceneReadLimits readLimits_;
     ActiveScene active_;
     std::unique_ptr<Impl> impl_;
 };

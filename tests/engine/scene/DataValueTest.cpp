@@ -61,6 +61,25 @@ TEST(DataValueTest, NestingIsBoundedSoGarbageCannotExhaustTheStack) {
     EXPECT_TRUE(ParseDataText(fine).ok()) << "content-sized nesting is fine";
 }
 
+TEST(DataValueTest, AKeyGivenTwiceKeepsItsFirstPlaceAndItsLastValue) {
+    // A small object and a large one (the two are merged differently).
+    DataParseResult small = ParseDataText(R"({"a": 1, "b": 2, "a": 3})");
+    ASSERT_TRUE(small.ok()) << small.error;
+    EXPECT_EQ(small.value.ToText(), R"({"a":3,"b":2})");
+
+    std::string text = "{";
+    for (int i = 0; i < 20; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    text += R"("k3": "again", "k19": [1], "k3": "last"})";
+    DataParseResult large = ParseDataText(text);
+    ASSERT_TRUE(large.ok()) << large.error;
+    const DataValue::Members& m = large.value.AsMembers();
+    ASSERT_EQ(m.size(), 20u);
+    EXPECT_EQ(m[3].first, "k3");
+    EXPECT_EQ(m[3].second.AsString(), "last");
+    EXPECT_TRUE(m[19].second.IsArray());
+    EXPECT_EQ(m[18].second.AsNumber(), 18);
+}
+
 TEST(DataValueTest, TextOfAStringThatIsNotUtf8DoesNotThrow) {
     DataValue v(std::string("lamp\xff"));
     std::string text;
