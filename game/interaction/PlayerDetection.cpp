@@ -188,6 +188,7 @@ void PlayerDetection::ThrowItem() {
         bomb->Throw(forward);
     } else {
         item.transform().SetParent(nullptr);
+        KeepOnThisSideOfWalls(item);
         item.isKinematic = false;
         item.AddForce(forward * kThrowImpulse, engine::ForceMode::Impulse);
         SetItemHeld(item, false);
@@ -297,6 +298,27 @@ void PlayerDetection::HighlightOff() {
 
 void PlayerDetection::SetCrosshair(engine::Color color) {
     if (crosshair) crosshair->SetColor(color);
+}
+
+void PlayerDetection::KeepOnThisSideOfWalls(engine::Rigidbody& item) {
+    // The hand is held well ahead of the eye: pressed against a wall or a door, it is beyond it,
+    // and a throw from there would go through. Let go between the eye and what is in the way.
+    if (!cam) return;
+    engine::Vec3 eye = cam->transform().position();
+    engine::Vec3 toItem = item.transform().position() - eye;
+    float distance = toItem.Length();
+    if (distance < 1e-4f) return;
+    engine::Vec3 direction = toItem / distance;
+    float free = distance;
+    for (const engine::RaycastHit& hit : engine::PhysicsWorld::Of(world()).RaycastAll(
+             eye, direction, distance, engine::PhysicsWorld::kAllLayers, engine::QueryTriggerInteraction::Ignore)) {
+        if (!hit.collider) continue;
+        const engine::Transform& t = hit.collider->transform();
+        if (&t == &transform() || t.IsChildOf(transform())) continue;  // the player's own body
+        if (&t == &item.transform() || t.IsChildOf(item.transform())) continue;
+        free = std::min(free, hit.distance);
+    }
+    if (free < distance) item.transform().SetPosition(eye + direction * std::max(0.0f, free - kWallMargin));
 }
 
 engine::Vec3 PlayerDetection::ViewForward() const {

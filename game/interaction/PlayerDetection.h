@@ -25,6 +25,8 @@ class RackSequencePlacer;
 class PlayerDetection : public engine::Component {
 public:
     static constexpr float kThrowImpulse = 20;
+    // How far short of a wall in the way a thrown item is let go.
+    static constexpr float kWallMargin = 0.2f;
     static constexpr engine::Color kCrosshairFound{0, 1, 0, 1};
     static constexpr engine::Color kCrosshairIdle{1, 1, 1, 1};
 
@@ -87,6 +89,7 @@ private:
     // Whether the held object may go on a rack at all (bombs, keys and remotes may not).
     bool HeldItemRackable() const;
     engine::Vec3 ViewForward() const;
+    void KeepOnThisSideOfWalls(engine::Rigidbody& item);
     void MovePlayerTo(const engine::Transform& target);
 
     engine::Ref<engine::Rigidbody> heldItem;

@@ -595,7 +595,9 @@ def player_template():
             obj("Torch", [0.08, -0.06, 0.05], id="torch", comps=[
                 comp("Light", {"type": "Spot", "color": [1, 0.92, 0.78], "intensity": 2.8, "range": 13, "spotAngle": 62,
                                "shadows": True, "shadowStrength": 0.6})]),
-            obj("Hold Position", [0.1, -0.08, 0.45], id="hold"),
+            # Low and left of the crosshair, far enough out that the biggest item covers a small
+            # part of the view, clear of the joystick, the fire and lift buttons and the action column.
+            obj("Hold Position", [-0.31, -0.32, 1.0], id="hold"),
         ]),
     ])
     return template(obj("Player", tag="Player", id="player", comps=[

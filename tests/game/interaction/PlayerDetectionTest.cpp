@@ -396,6 +396,22 @@ TEST(PlayerDetectionThrowTest, AThrowIsAnImpulseOf20AlongTheView) {
     }
 }
 
+TEST(PlayerDetectionThrowTest, PressedAgainstAWallTheThrowLeavesOnThePlayersSide) {
+    Rig r;
+    Rigidbody* item = r.Hold();
+    // The hand (0.6 ahead of the eye) is beyond a wall 0.4 ahead: a throw from there would go through it.
+    r.Wall(0.4f);
+    r.Frame();
+    Vec3 eye = r.cam->transform().position();
+    ASSERT_GT(r.hand->position().z, 0.4f);
+    r.pd->ThrowItem();
+    EXPECT_LT(item->transform().position().z, 0.4f - 0.1f) << "let go short of the wall's face";
+    EXPECT_GE(item->transform().position().z, eye.z) << "not behind the eye either";
+    Vec3 toItem = item->transform().position() - eye;
+    Vec3 toHand = r.hand->position() - eye;
+    EXPECT_NEAR(toItem.Normalized().x, toHand.Normalized().x, 1e-4f) << "on the line from the eye to the hand";
+}
+
 TEST(PlayerDetectionThrowTest, ThrowingWithNothingHeldDoesNothing) {
     Rig r;
     r.throwButton.SetActive(true);
