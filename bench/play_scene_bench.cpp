@@ -8,7 +8,10 @@
 //       software renderer), draw calls (goal under 150) and triangles (under 150k) per frame.
 // The figures are printed first; the Google Benchmark run of the headless frame follows.
 //
-//   build/bench/play_scene_bench [scene] [frames] [benchmark flags]
+//   build/bench/play_scene_bench [scene] [frames] [--headless-only] [benchmark flags]
+// --headless-only runs (a) and the benchmark alone. Instruction counts of the frames come from
+// callgrind, as RunFrames' inclusive count over `frames` (run with --benchmark_filter=none):
+//   valgrind --tool=callgrind --toggle-collect='*RunFrames*' build/bench/play_scene_bench GamePlayTQ 600 ...
 // A scene that is not in the build list is looked for at scenes/<name>.json; when neither
 // exists the run measures the sample room instead and says so.
 #include "engine/app/EngineTypes.h"
@@ -203,7 +206,7 @@ std::string PanelsUp() {
     return up.empty() ? "no panel" : up;
 }
 
-FrameFigures RunFrames(World& world, int frames) {
+[[gnu::noinline]] FrameFigures RunFrames(World& world, int frames) {
     FrameFigures f;
     f.ms.reserve(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i) {
@@ -249,8 +252,14 @@ BENCHMARK(BM_PlayScene_HeadlessFrame)->Unit(benchmark::kMicrosecond)->Iterations
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    std::string wanted = argc > 1 ? argv[1] : kWantedScene;
-    int frames = argc > 2 ? std::max(10, std::atoi(argv[2])) : 1200;
+    std::vector<std::string> args;
+    bool headlessOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--headless-only") headlessOnly = true;
+        else args.emplace_back(argv[i]);
+    }
+    std::string wanted = args.size() > 0 ? args[0] : kWantedScene;
+    int frames = args.size() > 1 ? std::max(10, std::atoi(args[1].c_str())) : 1200;
     RegisterEngineTypes();
     zorvik::RegisterGameTypes();
 
@@ -279,7 +288,7 @@ int main(int argc, char** argv) {
         }
         coldMs = (Now() - start) * 1000;
     }
-    for (int i = 0; i < kWarmLoads; ++i) {
+    for (int i = 0; i < (headlessOnly ? 0 : kWarmLoads); ++i) {
         std::unique_ptr<World> world = MakeWorld(gScene, dataDirectory, true);
         double start = Now();
         LoadAndSettle(*world, gScene);
@@ -313,11 +322,11 @@ int main(int argc, char** argv) {
                     headless.firstStop, frames, headless.stoppedBy.c_str(), headless.stoppedFrames, static_cast<double>(endScale));
     std::printf("    awake dynamic bodies at the end: %d of %d%s%s\n", awake.awake, awake.dynamic, awake.names.empty() ? "" : ": ",
                 awake.names.c_str());
-    std::printf("(b) load with the navigation cache warm: median %.1f ms of %d  (goal < 300 ms)  max %.1f ms; "
+    if (!headlessOnly) std::printf("(b) load with the navigation cache warm: median %.1f ms of %d  (goal < 300 ms)  max %.1f ms; "
                 "cold (bake and write the cache) %.1f ms; warm loads read the cache: %s, bakes during them: %d\n",
                 Median(warmMs), kWarmLoads, Percentile(warmMs, 1.0), coldMs,
                 !hasNavMesh ? "n/a (no navigation mesh)" : fromCache ? "yes" : "NO", warmBakes);
-    std::printf("(c) peak memory after loading and running: VmHWM %.1f MB  (goal < 200 MB); VmRSS now %.1f MB\n",
+    if (!headlessOnly) std::printf("(c) peak memory after loading and running: VmHWM %.1f MB  (goal < 200 MB); VmRSS now %.1f MB\n",
                 static_cast<double>(hwmKb) / 1024, static_cast<double>(rssKb) / 1024);
     std::fflush(stdout);
 
@@ -329,10 +338,10 @@ int main(int argc, char** argv) {
     windowOptions.offscreen = true;
     windowOptions.vsync = false;
     std::string error;
-    std::unique_ptr<Window> window = Window::Open(windowOptions, error);
-    if (!window) {
+    std::unique_ptr<Window> window = headlessOnly ? nullptr : Window::Open(windowOptions, error);
+    if (!window && !headlessOnly) {
         std::printf("(d) rendered: skipped, no offscreen GL context: %s\n", error.c_str());
-    } else {
+    } else if (window) {
         std::unique_ptr<World> drawn = MakeWorld(gScene, dataDirectory, true);
         Renderer& renderer = drawn->AddSubsystem(std::make_unique<Renderer>(*drawn, *window));
         LoadAndSettle(*drawn, gScene);

@@ -256,16 +256,14 @@ void World::RefreshComponent(Component& c) {
     }
     bool want = c.awoken_ && c.enabled_ && o.activeInHierarchy_ && !tearingDown_;
     if (want && !c.enabledActive_) {
-        c.enabledActive_ = true;
-        AddToUpdateList(c);
+        SetEnabledActive(c, true);
         c.OnEnable();
         if (!c.started_ && !c.startQueued_ && c.enabledActive_) {
             c.startQueued_ = true;
             startQueue_.emplace_back(&c);
         }
     } else if (!want && c.enabledActive_) {
-        c.enabledActive_ = false;
-        RemoveFromUpdateList(c);
+        SetEnabledActive(c, false);
         c.OnDisable();
     }
 }
@@ -284,6 +282,49 @@ void World::FlushStarts() {
             }
         }
     }
+}
+
+void World::SetEnabledActive(Component& c, bool on) {
+    c.enabledActive_ = on;
+    if (on) AddToUpdateList(c);
+    else RemoveFromUpdateList(c);
+    for (const auto& list : enabledLists_) {
+        if (!list->matches(&c)) continue;
+        if (on) {
+            list->members.push_back(&c);
+            continue;
+        }
+        auto it = std::find(list->members.begin(), list->members.end(), &c);
+        if (it == list->members.end()) continue;
+        if (list->walking > 0) {
+            *it = nullptr;
+            list->holes = true;
+        } else {
+            list->members.erase(it);
+        }
+    }
+}
+
+World::EnabledList& World::EnabledListOf(const void* key, bool (*matches)(const Component*)) {
+    for (const auto& list : enabledLists_)
+        if (list->key == key) return *list;
+    auto list = std::make_unique<EnabledList>();
+    list->key = key;
+    list->matches = matches;
+    // Those enabled before anyone asked join in hierarchy order.
+    std::function<void(GameObject&)> collect = [&](GameObject& o) {
+        for (const auto& c : o.components_)
+            if (c->enabledActive_ && matches(c.get())) list->members.push_back(c.get());
+        for (Transform* child : o.transform_.children_) collect(child->gameObject());
+    };
+    for (GameObject* root : roots_) collect(*root);
+    enabledLists_.push_back(std::move(list));
+    return *enabledLists_.back();
+}
+
+void World::CompactEnabledList(EnabledList& list) {
+    std::erase(list.members, nullptr);
+    list.holes = false;
 }
 
 void World::AddToUpdateList(Component& c) {
@@ -342,8 +383,7 @@ void World::Destroy(Component* component, float delay) {
 void World::DestroyComponentNow(Component& c) {
     GameObject& o = *c.gameObject_;
     if (c.enabledActive_) {
-        c.enabledActive_ = false;
-        RemoveFromUpdateList(c);
+        SetEnabledActive(c, false);
         c.OnDisable();
     }
     sequences_->StopAll(&c);
@@ -372,8 +412,7 @@ void World::DestroyNow(GameObject& object) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
             if (c.enabledActive_) {
-                c.enabledActive_ = false;
-                RemoveFromUpdateList(c);
+                SetEnabledActive(c, false);
                 c.OnDisable();
             }
             sequences_->StopAll(&c);

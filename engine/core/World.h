@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -132,6 +133,27 @@ public:
         return out;
     }
 
+    // Every enabled-and-active component of type T, in the order they became so (a scene's own in
+    // hierarchy order, as its load enables them). The lifecycle keeps these lists, so systems that
+    // look their components up every step or frame walk a short list instead of the object tree;
+    // the first call for a type builds its list. `visit` may enable or disable components: one
+    // that leaves is skipped if not reached yet, one that joins is visited at the end.
+    template <class T, class F>
+    void ForEachEnabled(F&& visit) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto matches = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+        EnabledList& list = EnabledListOf(EnabledKey<T>(), matches);
+        EnabledList::Walk walk(*this, list);
+        for (size_t i = 0; i < list.members.size(); ++i)
+            if (Component* c = list.members[i]) visit(*static_cast<T*>(c));
+    }
+    template <class T>
+    std::vector<T*> EnabledComponents() {
+        std::vector<T*> out;
+        ForEachEnabled<T>([&out](T& t) { out.push_back(&t); });
+        return out;
+    }
+
     // Counts every transform change in the world, so systems that mirror transforms can skip
     // looking when nothing moved since they last did.
     uint64_t transformChangeCount() const { return transformChanges_; }
@@ -174,7 +196,34 @@ private:
             if (s) f(*s);
     }
 
+    // The enabled-and-active components of one type, for ForEachEnabled.
+    struct EnabledList {
+        const void* key = nullptr;
+        bool (*matches)(const Component*) = nullptr;
+        std::vector<Component*> members;  // null where one left while the list was being walked
+        int walking = 0;
+        bool holes = false;
+        struct Walk {
+            Walk(World& w, EnabledList& l) : world(w), list(l) { ++list.walking; }
+            ~Walk() {
+                if (--list.walking == 0 && list.holes) world.CompactEnabledList(list);
+            }
+            World& world;
+            EnabledList& list;
+        };
+    };
+    template <class T>
+    static const void* EnabledKey() {
+        static const char key = 0;
+        return &key;
+    }
+    EnabledList& EnabledListOf(const void* key, bool (*matches)(const Component*));
+    void CompactEnabledList(EnabledList& list);
+
     // Lifecycle plumbing.
+    // The one place a component starts or stops being enabled and active, called just before its
+    // enable or disable step: the update list and the enabled lists follow the flag.
+    void SetEnabledActive(Component& c, bool on);
     void RefreshComponent(Component& c);
     void OnActiveChanged(GameObject& object);
     void SetActiveInHierarchyTree(GameObject& object, bool parentActive, std::vector<GameObject*>& changed);
@@ -215,6 +264,7 @@ private:
     bool updateListDirty_ = false;
     int iterating_ = 0;
     std::vector<Ref<Component>> startQueue_;
+    std::vector<std::unique_ptr<EnabledList>> enabledLists_;
 
     struct TimedDestroy {
         Ref<GameObject> object;

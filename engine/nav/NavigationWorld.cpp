@@ -829,7 +829,8 @@ NavMeshPath NavigationWorld::PathBetween(Vec3 from, Vec3 to, bool snapFar) {
 void NavigationWorld::NavigationStep(World& world, double fixedDeltaTime) {
     EnsureBaked();
     UpdateObstacles();
-    for (NavMeshAgent* agent : world.FindObjectsOfType<NavMeshAgent>()) agent->Step(*this, static_cast<float>(fixedDeltaTime));
+    const float dt = static_cast<float>(fixedDeltaTime);
+    world.ForEachEnabled<NavMeshAgent>([&](NavMeshAgent& agent) { agent.Step(*this, dt); });
     UpdateDebugDraw();
 }
 
@@ -886,7 +887,7 @@ void NavigationWorld::UpdateDebugDraw() {
         for (size_t i = n; i < meshLines_.size(); ++i) fill(meshLines_, i, {}, Color{});
     }
     size_t n = 0;
-    for (NavMeshAgent* agent : world_.FindObjectsOfType<NavMeshAgent>()) {
+    for (NavMeshAgent* agent : world_.EnabledComponents<NavMeshAgent>()) {
         if (!agent->hasPath()) continue;
         std::vector<Vec3> points{agent->nextPosition() + Vec3{0, 0.1f, 0}};
         for (Vec3 c : agent->path().corners) points.push_back(c + Vec3{0, 0.1f, 0});

@@ -1,6 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,20 +20,23 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
 
 Camera* Camera::main(World& world) {
     Camera* first = nullptr;
-    for (Camera* camera : world.FindObjectsOfType<Camera>()) {
-        if (!camera->isActiveAndEnabled()) continue;
-        if (camera->CompareTag("MainCamera")) return camera;
-        if (!first) first = camera;
-    }
-    return first;
+    Camera* tagged = nullptr;
+    world.ForEachEnabled<Camera>([&](Camera& camera) {
+        if (!tagged && camera.CompareTag("MainCamera")) tagged = &camera;
+        if (!first) first = &camera;
+    });
+    return tagged ? tagged : first;
 }
 
 std::vector<Camera*> Camera::allCameras(World& world) {
-    std::vector<Camera*> cameras;
-    for (Camera* camera : world.FindObjectsOfType<Camera>())
-        if (camera->isActiveAndEnabled()) cameras.push_back(camera);
+    std::vector<Camera*> cameras = world.EnabledComponents<Camera>();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return cameras;
+}
+
+void Camera::OnEnable() {
+    if (const Renderer* renderer = Renderer::Of(world()); renderer && renderer->viewportWidth() > 0)
+        SetPixelSize(renderer->viewportWidth(), renderer->viewportHeight());
 }
 
 void Camera::SetPixelSize(int width, int height) {

@@ -50,7 +50,8 @@ public:
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
     float aspect() const { return static_cast<float>(pixelWidth_) / static_cast<float>(pixelHeight_); }
-    // The renderer keeps this equal to the drawable size; sizes below 1 are raised to 1.
+    // The renderer keeps this equal to the drawable size while the camera is enabled; sizes below
+    // 1 are raised to 1.
     void SetPixelSize(int width, int height);
 
     Mat4 worldToCameraMatrix() const;
@@ -64,6 +65,10 @@ public:
     // z is the distance in front of the camera.
     Vec3 ViewportToWorldPoint(Vec3 viewportPoint) const;
     Vec3 ScreenToWorldPoint(Vec3 screenPoint) const;
+
+protected:
+    // Takes the drawable size when it comes on: the renderer keeps only enabled cameras' sizes.
+    void OnEnable() override;
 
 private:
     // Half the view's height and width at one metre in front of the camera.

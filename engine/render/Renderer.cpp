@@ -442,20 +442,6 @@ struct Renderer::Impl {
         items.push_back(item);
     }
 
-    void Gather(World& world, GameObject& object) {
-        if (!object.activeInHierarchy()) return;
-        for (const auto& component : object.components()) {
-            Component* c = component.get();
-            if (!c->isActiveAndEnabled()) continue;
-            if (auto* r = dynamic_cast<MeshRenderer*>(c)) AddItem(world, *r);
-            else if (auto* l = dynamic_cast<Light*>(c)) lights.push_back(l);
-            else if (auto* line = dynamic_cast<LineRenderer*>(c)) lines.push_back(line);
-            else if (auto* p = dynamic_cast<ParticleBurst*>(c)) particles.push_back(p);
-            else if (auto* o = dynamic_cast<Outline*>(c)) outlines.push_back(o);
-        }
-        for (Transform* child : object.transform().children()) Gather(world, child->gameObject());
-    }
-
     void BeginFrame(World& world) {
         items.clear();
         materials.clear();
@@ -466,7 +452,12 @@ struct Renderer::Impl {
         lines.clear();
         particles.clear();
         outlines.clear();
-        for (GameObject* root : world.roots()) Gather(world, *root);
+        // The world keeps these lists as components come and go: no walk of the object tree.
+        world.ForEachEnabled<MeshRenderer>([&](MeshRenderer& m) { AddItem(world, m); });
+        world.ForEachEnabled<Light>([&](Light& l) { lights.push_back(&l); });
+        world.ForEachEnabled<LineRenderer>([&](LineRenderer& l) { lines.push_back(&l); });
+        world.ForEachEnabled<ParticleBurst>([&](ParticleBurst& p) { particles.push_back(&p); });
+        world.ForEachEnabled<Outline>([&](Outline& o) { outlines.push_back(&o); });
         opaqueOrder.clear();
         transparentOrder.clear();
         for (uint32_t i = 0; i < items.size(); ++i) (items[i].transparent ? transparentOrder : opaqueOrder).push_back(i);
@@ -1044,7 +1035,7 @@ void Renderer::PollInput(World& world) {
     int w = window_.drawableWidth(), h = window_.drawableHeight();
     if (w > 0 && h > 0) SetViewportSize(w, h);
     // Rays cast by game code this frame must match what is on screen.
-    for (Camera* camera : world.FindObjectsOfType<Camera>()) camera->SetPixelSize(viewportWidth_, viewportHeight_);
+    world.ForEachEnabled<Camera>([this](Camera& camera) { camera.SetPixelSize(viewportWidth_, viewportHeight_); });
 }
 
 void Renderer::DrawFrame(World& world) {

@@ -228,6 +228,7 @@ void InterfaceSystem::PointerDown(Vec2 screen) {
 
 void InterfaceSystem::PointerMove(Vec2 screen) {
     if (!pointerDown_) return;
+    EnsureLayout();
     auto* s = dynamic_cast<Selectable*>(pressed_.Get());
     if (!s) return;
     Canvas* canvas = s->gameObject().GetComponentInParent<Canvas>();
@@ -236,6 +237,7 @@ void InterfaceSystem::PointerMove(Vec2 screen) {
 
 void InterfaceSystem::PointerUp(Vec2 screen) {
     pointerDown_ = false;
+    EnsureLayout();
     if (Dropdown* dd = pressedList_.Get()) {
         Canvas* canvas = dd->gameObject().GetComponentInParent<Canvas>();
         if (dd->ItemAt(ToCanvas(canvas, screen)) == pressedItem_) {
@@ -266,7 +268,8 @@ void InterfaceSystem::DispatchInterfaceEvents(World& world) {
             watchingTouches_ = true;
         }
     }
-    UpdateLayout();
+    // No layout here: what routes a pointer lays out first (once a frame), so a frame with no
+    // pointer at work, as every headless one, walks no interface tree.
     RunTouches();
     Input& in = world.input();
     if (in.cursorLockMode() == CursorLockMode::Locked) {

@@ -1,9 +1,10 @@
 #pragma once
-// The interface service: lays out every enabled canvas's elements each frame (cheaply when
-// nothing changed), routes the mouse (and any pointer fed through PointerDown/Move/Up, such as
-// touches) to the top-most raycast target that no alpha group lets through, and builds the
-// batched 2D draw list the renderer's overlay pass draws. Headless worlds lay out and route the
-// same; only the drawing is skipped.
+// The interface service: lays out every enabled canvas's elements when a pointer needs routing
+// or a frame is drawn (at most once a frame for routing; cheaply when nothing changed), routes
+// the mouse (and any pointer fed through PointerDown/Move/Up, such as touches) to the top-most
+// raycast target that no alpha group lets through, and builds the batched 2D draw list the
+// renderer's overlay pass draws. Headless worlds lay out and route the same; only the drawing is
+// skipped.
 
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
@@ -94,9 +95,10 @@ public:
     // leave such fingers alone.
     bool TakesPressAt(Vec2 screen);
 
-    // Reads Mouse0 and the mouse position, after layout. While the cursor is locked the mouse
-    // (and the gamepad trigger that stands for Mouse0) reaches no element; touches still do. A
-    // mouse press an element takes is consumed in Input, so game code does not see it as Mouse0.
+    // Reads Mouse0 and the mouse position, laying out first when a press, drag or release needs
+    // it. While the cursor is locked the mouse (and the gamepad trigger that stands for Mouse0)
+    // reaches no element; touches still do. A mouse press an element takes is consumed in Input,
+    // so game code does not see it as Mouse0.
     void DispatchInterfaceEvents(World& world) override;
 
     // Lays out again, then the draw list (screen pixels).

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,101 @@ TEST_F(LookupTest, ObjectsOfTypeComeInHierarchyOrder) {
     EXPECT_EQ(tw->FindObjectOfType<Marker>(), hall.GetComponent<Marker>()) << "disabled components are still found";
     EXPECT_EQ(tw->FindObjectsOfType<Marker>().size(), 1u);
     EXPECT_EQ(tw->FindObjectsOfType<Marker>(true).size(), 2u);
+}
+
+std::vector<std::string> EnabledLabels(World& world) {
+    std::vector<std::string> out;
+    world.ForEachEnabled<Recorder>([&out](Recorder& r) { out.push_back(r.Label()); });
+    return out;
+}
+
+// What the enabled list must hold, in some order: every enabled component on an active object.
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+std::vector<std::string> EnabledBySearch(World& world) {
+    std::vector<std::string> out;
+    for (Recorder* r : world.FindObjectsOfType<Recorder>())
+        if (r->isActiveAndEnabled()) out.push_back(r->Label());
+    return Sorted(out);
+}
+
+TEST_F(LookupTest, EnabledComponentsFollowEveryEnableAndDisableInTheOrderTheyCame) {
+    EXPECT_EQ(EnabledLabels(tw.world()), (Lines{"House", "Hall", "Attic", "Garden", "Shed"}))
+        << "first asked: hierarchy order";
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        Lines expected;
+    };
+    const Change changes[] = {
+        {"Hall's recorder off", [&] { hall.GetComponent<Recorder>()->SetEnabled(false); },
+         {"House", "Attic", "Garden", "Shed"}},
+        {"Hall's recorder on again: it comes last", [&] { hall.GetComponent<Recorder>()->SetEnabled(true); },
+         {"House", "Attic", "Garden", "Shed", "Hall"}},
+        {"Cellar activated: its tree joins", [&] { cellar.SetActive(true); },
+         {"House", "Attic", "Garden", "Shed", "Hall", "Cellar", "Crate"}},
+        {"House deactivated: its whole tree leaves", [&] { house.SetActive(false); }, {"Garden", "Shed"}},
+        {"a new object", [&] { tw.AddRecorder(tw.Create("Porch", &garden)); }, {"Garden", "Shed", "Porch"}},
+        {"Shed destroyed: gone at the end of the frame",
+         [&] {
+             tw->Destroy(&shed);
+             tw.Frame();
+         },
+         {"Garden", "Porch"}},
+        {"Garden's recorder destroyed alone",
+         [&] {
+             tw->Destroy(garden.GetComponent<Recorder>());
+             tw.Frame();
+         },
+         {"Porch"}},
+        {"House back", [&] { house.SetActive(true); }, {"Porch", "House", "Hall", "Cellar", "Crate", "Attic"}},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        Lines listed = EnabledLabels(tw.world());
+        EXPECT_EQ(listed, c.expected) << c.what;
+        EXPECT_EQ(Sorted(listed), EnabledBySearch(tw.world())) << c.what << ": the list and a full search agree";
+    }
+}
+
+class Lamp : public Component {};
+class Torch : public Lamp {};
+
+TEST(EnabledComponentsTest, ListsHoldDerivedTypesAndAreKeptFromTheirFirstUseOn) {
+    TestWorld tw;
+    GameObject& a = tw.Create("A");
+    a.AddComponent<Lamp>();
+    EXPECT_EQ(tw->EnabledComponents<Lamp>().size(), 1u);
+    EXPECT_TRUE(tw->EnabledComponents<Torch>().empty());
+    Torch* torch = tw.Create("B").AddComponent<Torch>();
+    EXPECT_EQ(tw->EnabledComponents<Lamp>(), (std::vector<Lamp*>{a.GetComponent<Lamp>(), torch}));
+    EXPECT_EQ(tw->EnabledComponents<Torch>(), (std::vector<Torch*>{torch}));
+    EXPECT_EQ(tw->EnabledComponents<Component>().size(), 2u);
+    torch->SetEnabled(false);
+    EXPECT_EQ(tw->EnabledComponents<Lamp>().size(), 1u);
+    EXPECT_TRUE(tw->EnabledComponents<Torch>().empty());
+}
+
+TEST_F(LookupTest, AVisitThatDisablesOrEnablesSkipsWhatLeftAndReachesWhatJoined) {
+    Recorder* atticRecorder = attic.GetComponent<Recorder>();
+    Lines visited;
+    tw->ForEachEnabled<Recorder>([&](Recorder& r) {
+        visited.push_back(r.Label());
+        if (r.Label() == "House") {
+            atticRecorder->SetEnabled(false);  // not reached yet
+            cellar.SetActive(true);            // Cellar and Crate join
+        }
+        if (r.Label() == "Hall") hall.GetComponent<Recorder>()->SetEnabled(false);  // itself, already visited
+        if (r.Label() == "Garden") {
+            EXPECT_EQ(EnabledLabels(tw.world()).size(), 5u) << "a nested walk skips the gaps too";
+        }
+    });
+    EXPECT_EQ(visited, (Lines{"House", "Hall", "Garden", "Shed", "Cellar", "Crate"}));
+    EXPECT_EQ(EnabledLabels(tw.world()), (Lines{"House", "Garden", "Shed", "Cellar", "Crate"}));
+    atticRecorder->SetEnabled(true);
+    EXPECT_EQ(EnabledLabels(tw.world()), (Lines{"House", "Garden", "Shed", "Cellar", "Crate", "Attic"}));
 }
 
 struct FindCase {
