@@ -1,6 +1,7 @@
 #include "game/weapons/EnemyHealth.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 
 namespace zorvik {
@@ -41,6 +42,7 @@ void EnemyHealth::UpdateHealthBar() {
 
 engine::Sequence EnemyHealth::ChaseSequence() {
     isChasing = true;
+    nextRepathTime = 0;  // the first request of a chase goes out at once
     if ((!agent || !player) && !warnedNoChase) {
         warnedNoChase = true;
         world().log().Warning("EnemyHealth on '" + name() + "' has no " + (agent ? "player" : "agent") +
@@ -50,9 +52,14 @@ engine::Sequence EnemyHealth::ChaseSequence() {
     double timer = 0;
     while (timer < chaseDuration) {
         engine::NavMeshAgent* a = agent.Get();
+        engine::Transform* target = player.Get();
+        const double now = world().time().time();
         if (a && a->isOnNavMesh()) {
             a->speed = runSpeed;
-            if (engine::Transform* target = player.Get()) a->SetDestination(target->position());
+            if (target && engine::Time::HasReached(now, nextRepathTime)) {
+                nextRepathTime = now + kRepathInterval;
+                a->SetDestination(target->position());
+            }
         }
         timer += world().time().deltaTime();
         co_await engine::WaitFrame();

@@ -15,6 +15,9 @@ namespace zorvik {
 class EnemyHealth : public engine::Component {
 public:
     static constexpr float kReplaceSeconds = 10.0f;
+    // A chase asks for a path to the player at most this often (game seconds), as the main enemy
+    // does: each request is a path search, and a frame is far shorter than the player's move.
+    static constexpr float kRepathInterval = 0.1f;
 
     float maxHealth = 100;
     engine::Ref<engine::UiImage> healthBar;
@@ -46,6 +49,7 @@ private:
     bool isChasing = false;
     float chaseDuration = 15;
     bool warnedNoChase = false;
+    double nextRepathTime = 0;
 };
 
 } // namespace zorvik

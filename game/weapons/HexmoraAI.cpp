@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 
 namespace zorvik {
@@ -36,8 +37,13 @@ void HexmoraAI::Update() {
     }
     engine::Vec3 playerAt = target->position();
     float distance = engine::Distance(transform().position(), playerAt);
-    if (distance < kFollowDistance)
-        if (engine::NavMeshAgent* a = agent.Get()) a->SetDestination(playerAt);
+    const double now = world().time().time();
+    if (distance < kFollowDistance && engine::Time::HasReached(now, nextRepathTime)) {
+        if (engine::NavMeshAgent* a = agent.Get()) {
+            nextRepathTime = now + kRepathInterval;
+            a->SetDestination(playerAt);
+        }
+    }
     if (distance < kAttackDistance) Attack();
 }
 

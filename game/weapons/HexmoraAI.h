@@ -18,6 +18,9 @@ public:
     static constexpr float kFollowDistance = 3.0f;
     static constexpr float kAttackDistance = 1.3f;
     static constexpr float kRemoveSeconds = 2.0f;
+    // While in range it asks for a path to the player at most this often (game seconds), as the
+    // main enemy does: each request is a path search.
+    static constexpr float kRepathInterval = 0.1f;
 
     engine::Ref<engine::Animator> animator;
     engine::Ref<engine::NavMeshAgent> agent;
@@ -46,6 +49,7 @@ private:
     float currentHealth = 100;
     bool isDead = false;
     bool warnedNoPlayer = false;
+    double nextRepathTime = 0;
 };
 
 } // namespace zorvik

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace zorvik {
@@ -76,7 +77,7 @@ TEST(EnemyHealthTest, AHitChasesThePlayerAtRunSpeedForFifteenSecondsFromTheFirst
     s.Run(5);
     s.MovePlayer({6, 0, -6});
     s.health->TakeDamage(10);  // a second hit inside the chase starts nothing new
-    s.tw.Frame();
+    s.Run(EnemyHealth::kRepathInterval);
     EXPECT_EQ(s.parts.agent->destination(), Vec3(6, 0, -6)) << "follows where the player is now";
     Vec3 before = s.parts.object->transform().position();
     s.Run(2);
@@ -95,6 +96,29 @@ TEST(EnemyHealthTest, AHitChasesThePlayerAtRunSpeedForFifteenSecondsFromTheFirst
 
     s.health->TakeDamage(10);
     EXPECT_TRUE(s.health->IsChasing()) << "a hit after the chase starts another";
+}
+
+// Frames of `seconds` after which the agent has a request waiting: each is a path search.
+int PathRequests(Arena& s, engine::NavMeshAgent& agent, double seconds) {
+    int requests = 0;
+    for (int i = 0; i < static_cast<int>(std::lround(seconds / engine::testing::TestWorld::kFrameSeconds)); ++i) {
+        s.MovePlayer(s.player->transform().position() + Vec3{0.01f, 0, 0});  // a player on the move
+        s.tw.Frame();
+        if (agent.pathPending()) ++requests;
+    }
+    return requests;
+}
+
+TEST(EnemyHealthTest, AChaseAsksForAPathAtMostEveryTenthOfASecond) {
+    HealthScene s;
+    s.health->TakeDamage(10);
+    EXPECT_TRUE(s.parts.agent->pathPending()) << "the first request goes out at once";
+    s.tw.Frame();
+    int requests = PathRequests(s, *s.parts.agent, 2);
+    EXPECT_GE(requests, 19);
+    EXPECT_LE(requests, 21) << "one a frame would be 100";
+    EXPECT_LT(engine::Distance(s.parts.agent->destination(), s.player->transform().position()), 0.051f)
+        << "aimed at where the player was at most a tenth of a second ago";
 }
 
 TEST(EnemyHealthTest, AKilledEnemyIsReplacedByAFreshCopyTenSecondsLater) {

@@ -78,6 +78,21 @@ TEST(HexmoraAITest, AttacksEveryFrameWhileThePlayerStaysClose) {
     EXPECT_FLOAT_EQ(s.ai->CurrentHealth(), 100);
 }
 
+TEST(HexmoraAITest, InRangeItAsksForAPathAtMostEveryTenthOfASecond) {
+    ChaserScene s(kEnemyAt + Vec3{2.5f, 0, 0});
+    s.tw.Frame();
+    EXPECT_TRUE(s.parts.agent->pathPending()) << "the first request goes out at once";
+    int requests = 0;
+    for (int frame = 0; frame < 100; ++frame) {  // 2 s
+        // The player keeps 2.5 units ahead, moving: in range all along.
+        s.MovePlayer(s.parts.object->transform().position() + Vec3{2.5f, 0, 0.01f * static_cast<float>(frame % 7)});
+        s.tw.Frame();
+        if (s.parts.agent->pathPending()) ++requests;
+    }
+    EXPECT_GE(requests, 19);
+    EXPECT_LE(requests, 21) << "one a frame would be 100";
+}
+
 TEST(HexmoraAITest, BeyondThreeUnitsItKeepsWalkingToWhereThePlayerWasLastInRange) {
     const Vec3 lastSeen = kEnemyAt + Vec3{2.5f, 0, 0};
     ChaserScene s(lastSeen);
