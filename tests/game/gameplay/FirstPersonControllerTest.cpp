@@ -137,30 +137,87 @@ public:
 
 // ---- creation and first frame -------------------------------------------------------------------
 
-TEST(FirstPersonControllerSetupTest, DefaultsAreThoseOfANewComponent) {
-    FirstPersonController c;
-    EXPECT_FLOAT_EQ(c.fov, 60);
-    EXPECT_FLOAT_EQ(c.mouseSensitivity, 2);
-    EXPECT_FLOAT_EQ(c.maxLookAngle, 50);
-    EXPECT_EQ(c.zoomKey, KeyCode::Mouse1);
-    EXPECT_EQ(static_cast<int>(c.zoomKey), 324);
-    EXPECT_EQ(static_cast<int>(c.sprintKey), 304);
-    EXPECT_EQ(static_cast<int>(c.jumpKey), 32);
-    EXPECT_EQ(static_cast<int>(c.crouchKey), 306);
-    EXPECT_FLOAT_EQ(c.zoomFOV, 30);
-    EXPECT_FLOAT_EQ(c.walkSpeed, 5);
-    EXPECT_FLOAT_EQ(c.maxVelocityChange, 10);
-    EXPECT_FLOAT_EQ(c.sprintSpeed, 7);
-    EXPECT_FLOAT_EQ(c.sprintDuration, 5);
-    EXPECT_FLOAT_EQ(c.sprintCooldown, 0.5f);
-    EXPECT_FLOAT_EQ(c.sprintFOV, 80);
-    EXPECT_FLOAT_EQ(c.crouchHeight, 0.75f);
-    EXPECT_FLOAT_EQ(c.speedReduction, 0.5f);
-    EXPECT_EQ(c.bobAmount, (Vec3{0.15f, 0.05f, 0}));
-    EXPECT_TRUE(c.holdToCrouch);
-    EXPECT_FALSE(c.holdToZoom);
-    EXPECT_TRUE(c.playerCanMove);
-    EXPECT_TRUE(c.cameraCanMove);
+// A controller a scene leaves at its defaults: what the player sees and feels. (The head bob's
+// default sway and the crouch's half speed are checked where those behaviours are.)
+TEST(FirstPersonControllerDefaultsTest, ItLooksAtTwiceTheMouseWithinFiftyDegreesThroughASixtyDegreeView) {
+    PlayerRig p;
+    EXPECT_FLOAT_EQ(p.camera->fieldOfView, 60);
+    p.input().AddAxisDelta("Mouse X", 10);
+    p.input().AddAxisDelta("Mouse Y", 100);
+    p.tw.Frame();
+    EXPECT_NEAR(std::remainder(p.body->transform().localEulerAngles().y - 20, 360.0f), 0, 1e-2f);
+    EXPECT_NEAR(p.fpc->Pitch(), -50, 1e-3f) << "up to the limit";
+}
+
+TEST(FirstPersonControllerDefaultsTest, ItWalksAtFiveAndSprintsAtSevenForFiveSecondsThenRestsHalfASecond) {
+    PlayerRig p({}, PlayerRig::Options{.onFloor = false, .gravity = false});
+    p.Axes(1, 0);
+    p.tw.Frames(3);
+    EXPECT_NEAR(p.Velocity().x, 5, 1e-3f);
+
+    p.input().SetKeyHeld(KeyCode::LeftShift, true);
+    const int64_t sprintFrom = p.tw.world().frameCount();
+    p.tw.Frames(3);
+    ASSERT_TRUE(p.fpc->IsSprinting());
+    EXPECT_NEAR(p.Velocity().x, 7, 1e-3f);
+    p.tw.Frames(100);
+    EXPECT_NEAR(p.camera->fieldOfView, 80, 0.01f) << "the sprint view";
+
+    const int64_t drained = p.tw.FramesUntil([&] { return p.fpc->IsSprintCooldown(); }, 400);
+    ASSERT_NE(drained, -1);
+    EXPECT_NEAR((drained - sprintFrom) * TestWorld::kFrameSeconds, 5, 0.05) << "five seconds of sprint";
+    p.tw.Frame();
+    EXPECT_NEAR(p.Velocity().x, 5, 1e-3f) << "walking while it rests";
+    const int64_t rested = p.tw.FramesUntil([&] { return !p.fpc->IsSprintCooldown(); }, 100);
+    ASSERT_NE(rested, -1);
+    EXPECT_NEAR((rested - drained) * TestWorld::kFrameSeconds, 0.5, 0.03) << "half a second of rest";
+}
+
+TEST(FirstPersonControllerDefaultsTest, ItChangesItsSpeedByAtMostTenPerStep) {
+    PlayerRig p({}, PlayerRig::Options{.onFloor = false, .gravity = false});
+    p.Axes(1, 0);
+    p.input().SetKeyHeld(KeyCode::LeftShift, true);
+    p.tw.Frames(3);
+    ASSERT_NEAR(p.Velocity().x, 7, 1e-3f);
+    p.Axes(-1, 0);
+    p.tw.Frame();
+    EXPECT_NEAR(p.Velocity().x, -3, 1e-3f) << "from 7 toward -7, ten at most";
+}
+
+// The keys, by the numbers scene files write them with: zoom on the right mouse button (a press
+// toggles it, to a thirty-degree view), sprint on left shift, jump on space, crouch on left control
+// while it is held (to three quarters of the height).
+TEST(FirstPersonControllerDefaultsTest, ItsKeysAreTheRightButtonLeftShiftSpaceAndLeftControl) {
+    {
+        PlayerRig p;
+        p.Tap(static_cast<KeyCode>(324));
+        EXPECT_TRUE(p.fpc->IsZoomed());
+        p.tw.Frames(100);
+        EXPECT_TRUE(p.fpc->IsZoomed()) << "a press toggles the zoom";
+        EXPECT_NEAR(p.camera->fieldOfView, 30, 0.01f);
+    }
+    {
+        PlayerRig p({}, PlayerRig::Options{.onFloor = false, .gravity = false});
+        p.Axes(1, 0);
+        p.input().SetKeyHeld(static_cast<KeyCode>(304), true);
+        p.tw.Frames(3);
+        EXPECT_TRUE(p.fpc->IsSprinting());
+    }
+    {
+        PlayerRig p;
+        p.Tap(static_cast<KeyCode>(32));
+        EXPECT_GT(p.Velocity().y, 3) << "a jump";
+    }
+    {
+        PlayerRig p;
+        p.input().SetKeyHeld(static_cast<KeyCode>(306), true);
+        p.tw.Frame();
+        EXPECT_TRUE(p.fpc->IsCrouched());
+        EXPECT_FLOAT_EQ(p.Scale(), 0.75f);
+        p.input().SetKeyHeld(static_cast<KeyCode>(306), false);
+        p.tw.Frame();
+        EXPECT_FALSE(p.fpc->IsCrouched()) << "held, not toggled";
+    }
 }
 
 TEST(FirstPersonControllerSetupTest, CreationSetsTheFieldOfViewAndRemembersScaleJointAndReserve) {

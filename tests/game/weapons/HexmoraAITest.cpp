@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace zorvik {
@@ -34,13 +36,21 @@ struct ChaserScene : Arena {
     }
 };
 
-TEST(HexmoraAITest, StartsAtFullHealthWithTheAgentAtItsSlowSpeed) {
-    ChaserScene s({8, 0, 8});
+TEST(HexmoraAITest, AFreshChaserHasFullHealthAndFollowsAtItsSlowPace) {
+    ChaserScene s(kEnemyAt + Vec3{0, 0, 2.5f});
     s.ai->maxHealth = 60;
+    s.parts.agent->speed = 5;  // whatever the scene gave its agent
     s.tw.Frame();
     EXPECT_FLOAT_EQ(s.ai->CurrentHealth(), 60);
-    EXPECT_FLOAT_EQ(s.parts.agent->speed, 0.7f);
     EXPECT_FALSE(s.ai->IsDead());
+
+    float fastest = 0;
+    for (int frame = 0; frame < 50; ++frame) {
+        s.tw.Frame();
+        const Vec3 v = s.parts.agent->velocity();
+        fastest = std::max(fastest, std::hypot(v.x, v.z));
+    }
+    EXPECT_NEAR(fastest, 0.7f, 0.01f) << "it follows at 0.7 a second";
 }
 
 TEST(HexmoraAITest, FollowsWithinThreeUnitsAndAttacksWithinOnePointThree) {
