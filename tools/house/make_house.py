@@ -592,9 +592,14 @@ def player_template():
             comp("Camera", {"fieldOfView": 70, "nearClipPlane": 0.05, "farClipPlane": 60, "backgroundColor": [0.005, 0.005, 0.008]}),
             comp("AudioListener"),
         ], children=[
-            obj("Torch", [0.08, -0.06, 0.05], id="torch", comps=[
+            # Centred on the view and a little behind the eye (inside the body), so with the cat pressed
+            # against a wall or a door leaf the beam's disc still fills the view; a faint short spill
+            # lights what is right in front of the face, which the cone alone leaves black at its rim.
+            obj("Torch", [0, -0.02, -0.12], id="torch", comps=[
                 comp("Light", {"type": "Spot", "color": [1, 0.92, 0.78], "intensity": 2.8, "range": 13, "spotAngle": 62,
-                               "shadows": True, "shadowStrength": 0.6})]),
+                               "shadows": True, "shadowStrength": 0.6})], children=[
+                obj("Torch Spill", comps=[comp("Light", {"type": "Point", "color": [1, 0.92, 0.78], "intensity": 0.7,
+                                                         "range": 1.2})])]),
             # Low and left of the crosshair, far enough out that the biggest item covers a small
             # part of the view, clear of the joystick, the fire and lift buttons and the action column.
             obj("Hold Position", [-0.31, -0.32, 1.0], id="hold"),
