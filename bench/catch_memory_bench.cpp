@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
     worldOptions.dataDirectory = data;
     WindowDriverOptions options;
     options.window.offscreen = !realWindow;
+    // One quality level throughout, so the catches are measured like the stretch before them.
+    options.autoQuality = false;
     std::string error;
     std::unique_ptr<WindowDriver> driver = WindowDriver::Create(worldOptions, options, error);
     if (!driver) {

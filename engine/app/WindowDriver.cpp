@@ -1,5 +1,6 @@
 #include "engine/app/WindowDriver.h"
 
+#include "engine/app/AutoQuality.h"
 #include "engine/app/Timeline.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WindowEvents.h"
@@ -47,6 +48,14 @@ std::unique_ptr<WindowDriver> WindowDriver::Create(WorldOptions worldOptions, Wi
     driver->renderer_ = &world.AddSubsystem(std::make_unique<Renderer>(world, *driver->window_));
     driver->events_ = std::make_unique<WindowEvents>(world, *driver->window_, driver->renderer_);
     if (options.frameRateLine) FrameRateLine::Create(world);
+    if (options.autoQuality) {
+        driver->autoQuality_ = std::make_unique<AutoQuality>(world);
+        // Measured frames must show what drawing costs, not how long the display makes a swap wait.
+        if (driver->autoQuality_->measuring()) driver->window_->SetVsync(false);
+        world.scenes().AddSceneLoadedListener([self](const ActiveScene&) {
+            if (self->autoQuality_) self->autoQuality_->Restart();
+        });
+    }
     return driver;
 }
 
@@ -81,6 +90,18 @@ void WindowDriver::StepFrame() {
     lastFrameSeconds_ = lastTick_ < 0 ? 1.0 / 60.0 : static_cast<double>(now - lastTick_) * 1e-9;
     lastTick_ = now;
     world_->Step(lastFrameSeconds_);
+    if (autoQuality_ && autoQuality_->measuring()) MeasureQuality(minimised, NowNanoseconds() - now);
+}
+
+void WindowDriver::MeasureQuality(bool minimised, int64_t frameNanoseconds) {
+    if (minimised || Idle() || renderer_->stats().cameras == 0) return;
+    if (renderer_->viewportWidth() != measuredWidth_ || renderer_->viewportHeight() != measuredHeight_) {
+        measuredWidth_ = renderer_->viewportWidth();
+        measuredHeight_ = renderer_->viewportHeight();
+        autoQuality_->Restart();
+    }
+    autoQuality_->Feed(static_cast<double>(frameNanoseconds) * 1e-9);
+    if (!autoQuality_->measuring()) window_->SetVsync(options_.window.vsync);
 }
 
 int64_t WindowDriver::RunFrames(int64_t count) {

@@ -21,6 +21,7 @@ union SDL_Event;
 
 namespace engine {
 
+class AutoQuality;
 class Renderer;
 class WindowEvents;
 
@@ -35,6 +36,9 @@ struct WindowDriverOptions {
     double idleFramesPerSecond = 10;
     // The F3 frame-rate line (FrameRateLine); off leaves the world without it.
     bool frameRateLine = true;
+    // The first launch measures which graphics quality level keeps 60 fps (AutoQuality); off
+    // leaves the level as the app has it.
+    bool autoQuality = true;
 };
 
 class WindowDriver {
@@ -49,6 +53,8 @@ public:
     WindowDriver& operator=(const WindowDriver&) = delete;
 
     World& world() { return *world_; }
+    // Null when the options turned the automatic quality choice off.
+    AutoQuality* autoQuality() { return autoQuality_.get(); }
     Window& window() { return *window_; }
     Renderer& renderer() { return *renderer_; }
 
@@ -78,6 +84,7 @@ public:
 private:
     WindowDriver() = default;
     void Print(std::string_view prefix, std::string_view text);
+    void MeasureQuality(bool minimised, int64_t frameNanoseconds);
 
     WindowDriverOptions options_;
     std::unique_ptr<Window> window_;  // declared first: the world's renderer needs it to the end
@@ -85,6 +92,8 @@ private:
     World* clock_ = nullptr;          // the same world, still readable while it is being torn down
     Renderer* renderer_ = nullptr;
     std::unique_ptr<WindowEvents> events_;
+    std::unique_ptr<AutoQuality> autoQuality_;
+    int measuredWidth_ = 0, measuredHeight_ = 0;  // the view size the quality is being measured at
     EventHandler eventHandler_;
     const volatile std::sig_atomic_t* interrupt_ = nullptr;
     double lastFrameSeconds_ = 0;

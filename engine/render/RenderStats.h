@@ -18,6 +18,8 @@ struct RenderStats {
     int particles = 0;
     int cameras = 0;
     bool shadowMap = false;  // a shadow pass ran
+    int sceneWidth = 0;      // the size the 3D scene was drawn at (the quality's share of the viewport)
+    int sceneHeight = 0;
 };
 
 } // namespace engine

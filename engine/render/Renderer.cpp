@@ -16,11 +16,13 @@
 #include "engine/render/ShaderSources.h"
 #include "engine/render/Window.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/Application.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -146,6 +148,12 @@ struct Renderer::Impl {
     GLuint whiteTexture = 0;
     GLuint shadowFbo = 0, shadowTexture = 0;
     bool shadowReady = false;
+    // Where the 3D scene is drawn when it is drawn below the window's size, then scaled up.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneFboWidth = 0, sceneFboHeight = 0;
+    bool sceneFboBroken = false;
+    GLuint sceneTarget = 0;  // the framebuffer this frame's scene goes to (0: the window)
+    int lightsPerObject = LightSelection::kMaxPerObject;
 
     std::unordered_map<std::string, std::unique_ptr<GpuMesh>> meshes;
     std::unordered_map<std::string, GLuint> textures;  // 0: could not be read, drawn white
@@ -186,6 +194,7 @@ struct Renderer::Impl {
         if (whiteTexture) gl.DeleteTextures(1, &whiteTexture);
         if (shadowTexture) gl.DeleteTextures(1, &shadowTexture);
         if (shadowFbo) gl.DeleteFramebuffers(1, &shadowFbo);
+        ReleaseSceneTarget();
         if (instanceVbo) gl.DeleteBuffers(1, &instanceVbo);
         if (effectVbo) gl.DeleteBuffers(1, &effectVbo);
         if (effectVao) gl.DeleteVertexArrays(1, &effectVao);
@@ -269,6 +278,46 @@ struct Renderer::Impl {
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl.BindTexture(GL_TEXTURE_2D, 0);
         return true;
+    }
+
+    void ReleaseSceneTarget() {
+        if (sceneFbo) gl.DeleteFramebuffers(1, &sceneFbo);
+        if (sceneColor) gl.DeleteTextures(1, &sceneColor);
+        if (sceneDepth) gl.DeleteRenderbuffers(1, &sceneDepth);
+        sceneFbo = sceneColor = sceneDepth = 0;
+        sceneFboWidth = sceneFboHeight = 0;
+    }
+
+    // The reduced-size target, made or resized on demand; 0 when the driver refuses one (then
+    // the scene is drawn at full size, said once by the caller).
+    GLuint SceneTarget(int width, int height) {
+        if (sceneFboBroken) return 0;
+        if (sceneFbo && sceneFboWidth == width && sceneFboHeight == height) return sceneFbo;
+        ReleaseSceneTarget();
+        gl.GenTextures(1, &sceneColor);
+        gl.BindTexture(GL_TEXTURE_2D, sceneColor);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl.BindTexture(GL_TEXTURE_2D, 0);
+        gl.GenRenderbuffers(1, &sceneDepth);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+        gl.GenFramebuffers(1, &sceneFbo);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            ReleaseSceneTarget();
+            sceneFboBroken = true;
+            return 0;
+        }
+        sceneFboWidth = width;
+        sceneFboHeight = height;
+        return sceneFbo;
     }
 
     // ---- meshes and textures ----
@@ -573,7 +622,9 @@ struct Renderer::Impl {
     // returns the lit variant it needs. Unlit surfaces need none.
     int AssignLights(DrawItem& item, RenderStats& stats) {
         int chosen[LightSelection::kMaxPerObject];
-        int n = materials[static_cast<size_t>(item.material)].unlit ? 0 : LightSelection::Select(localLights, item.boundsMin, item.boundsMax, chosen);
+        int n = materials[static_cast<size_t>(item.material)].unlit
+                    ? 0
+                    : LightSelection::Select(localLights, item.boundsMin, item.boundsMax, std::span<int>(chosen, static_cast<size_t>(lightsPerObject)));
         bool shadowed = false;
         for (int i = 0; i < LightSelection::kMaxPerObject; ++i) {
             int index = i < n ? directionalCount + chosen[i] : -1;
@@ -618,7 +669,7 @@ struct Renderer::Impl {
         DrawDepthByMesh(depthItems, false, stats);
         gl.Enable(GL_CULL_FACE);
         gl.Disable(GL_POLYGON_OFFSET_FILL);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
         gl.Viewport(0, 0, viewportWidth, viewportHeight);
         stats.shadowMap = true;
         return caster;
@@ -995,13 +1046,28 @@ Renderer::Renderer(World& world, Window& window) : world_(world), window_(window
         impl_->Release();
     }
     SetViewportSize(window.drawableWidth(), window.drawableHeight());
+    quality_ = RenderQuality::ForLevel(world.application().QualityLevel());
+    qualityListener_ = world.application().AddQualityChangedListener([this](int level) { SetQuality(RenderQuality::ForLevel(level)); });
     // The scene manager goes before the subsystems when the world closes, so this listener can
     // never outlive its renderer in use; there is nothing to remove.
     world.scenes().AddSceneLoadedListener([this](const ActiveScene&) { ReadSceneSettings(); });
     if (world.scenes().GetActiveScene().IsValid()) ReadSceneSettings();
 }
 
-Renderer::~Renderer() { impl_->Release(); }
+Renderer::~Renderer() {
+    world_.application().RemoveQualityChangedListener(qualityListener_);
+    impl_->Release();
+}
+
+void Renderer::SetQuality(const RenderQuality& quality) {
+    quality_ = quality;
+    quality_.renderScale = std::clamp(quality.renderScale, 0.25f, 1.0f);
+    quality_.lightsPerObject = std::clamp(quality.lightsPerObject, 1, LightSelection::kMaxPerObject);
+}
+
+int Renderer::sceneWidth() const { return std::clamp(static_cast<int>(std::lround(viewportWidth_ * quality_.renderScale)), 1, viewportWidth_); }
+
+int Renderer::sceneHeight() const { return std::clamp(static_cast<int>(std::lround(viewportHeight_ * quality_.renderScale)), 1, viewportHeight_); }
 
 void Renderer::ReadSceneSettings() {
     std::vector<std::string> errors;
@@ -1050,8 +1116,26 @@ void Renderer::DrawFrame(World& world) {
     Impl& r = *impl_;
     r.BeginFrame(world);
 
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.Viewport(0, 0, viewportWidth_, viewportHeight_);
+    // The scene at the quality's fraction of the window, scaled up before the interface is drawn.
+    int width = sceneWidth(), height = sceneHeight();
+    r.sceneTarget = 0;
+    if (width < viewportWidth_ || height < viewportHeight_) {
+        r.sceneTarget = r.SceneTarget(width, height);
+        if (!r.sceneTarget) {
+            if (!sceneTargetWarned_) world.log().Warning("renderer: no reduced-size target to draw into; drawing at full size");
+            sceneTargetWarned_ = true;
+            width = viewportWidth_;
+            height = viewportHeight_;
+        }
+    }
+    r.lightsPerObject = quality_.lightsPerObject;
+    RenderSettings settings = settings_;
+    settings.fog = settings.fog && quality_.fog;
+    stats_.sceneWidth = width;
+    stats_.sceneHeight = height;
+
+    gl.BindFramebuffer(GL_FRAMEBUFFER, r.sceneTarget);
+    gl.Viewport(0, 0, width, height);
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
     gl.Enable(GL_CULL_FACE);
@@ -1063,16 +1147,23 @@ void Renderer::DrawFrame(World& world) {
     gl.DepthMask(GL_TRUE);
 
     Mat4 shadowMatrix;
-    Light* shadowLight = r.ShadowPass(shadowMatrix, viewportWidth_, viewportHeight_, stats_);
+    Light* shadowLight = quality_.shadows ? r.ShadowPass(shadowMatrix, width, height, stats_) : nullptr;
 
     // Whatever no camera covers is black, never last frame's leftovers.
     gl.ClearColor(0, 0, 0, 1);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     for (Camera* camera : Camera::allCameras(world)) {
         camera->SetPixelSize(viewportWidth_, viewportHeight_);
-        r.DrawCamera(world, *camera, settings_, shadowLight, shadowMatrix, stats_);
+        r.DrawCamera(world, *camera, settings, shadowLight, shadowMatrix, stats_);
     }
     gl.BindVertexArray(0);
+    if (r.sceneTarget) {
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneTarget);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl.BlitFramebuffer(0, 0, width, height, 0, 0, viewportWidth_, viewportHeight_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.Viewport(0, 0, viewportWidth_, viewportHeight_);
+    }
     if (!overlays_.empty()) {
         OverlayContext context{gl, window_, viewportWidth_, viewportHeight_};
         auto passes = overlays_;  // a pass may add or remove passes

@@ -8,6 +8,7 @@
 
 #include "engine/core/World.h"
 #include "engine/render/Image.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderStats.h"
 
@@ -64,6 +65,14 @@ public:
     // What the last frame drew.
     const RenderStats& stats() const { return stats_; }
 
+    // How the scene is drawn: follows the app's graphics quality level (RenderQuality::ForLevel)
+    // from construction on; SetQuality replaces it until the level next changes.
+    const RenderQuality& quality() const { return quality_; }
+    void SetQuality(const RenderQuality& quality);
+    // The size the 3D scene is drawn at this frame: the viewport times the render scale.
+    int sceneWidth() const;
+    int sceneHeight() const;
+
     // Whether Render presents (swaps) after drawing; on by default.
     void SetPresentEnabled(bool on) { present_ = on; }
     // Whether Render draws at all; the window driver turns it off while the window is minimised.
@@ -96,10 +105,13 @@ private:
     std::string error_;
     RenderSettings settings_;
     RenderStats stats_;
+    RenderQuality quality_;
+    int qualityListener_ = 0;
     int viewportWidth_ = 0;
     int viewportHeight_ = 0;
     bool present_ = true;
     bool drawing_ = true;
+    bool sceneTargetWarned_ = false;
     std::vector<std::function<void(const Image&)>> captures_;
     std::vector<std::pair<int, std::function<void(const OverlayContext&)>>> overlays_;
     int nextOverlayId_ = 1;

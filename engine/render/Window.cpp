@@ -122,12 +122,7 @@ bool Window::Create(const WindowOptions& options, bool offscreen, bool gles, std
         return false;
     }
     gles_ = gles;
-    if (options.vsync) {
-        // Adaptive vsync where the driver has it, plain vsync otherwise; offscreen has neither.
-        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-    } else {
-        SDL_GL_SetSwapInterval(0);
-    }
+    SetVsync(options.vsync);
     // Hold the GL library for the rest of the process; see ~Window.
     if (SDL_GL_LoadLibrary(nullptr) != 0) {
         error = std::string("cannot hold the GL library: ") + SDL_GetError();
@@ -197,6 +192,12 @@ void Window::WaitForFramesInFlight(size_t keep) {
 void Window::SetFullscreen(bool on) {
     if (offscreen_ || on == fullscreen_) return;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+}
+
+void Window::SetVsync(bool on) {
+    // Adaptive vsync where the driver has it, plain vsync otherwise.
+    if (!on) SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
 }
 
 bool Window::isMinimised() const {

@@ -64,6 +64,9 @@ public:
     // Minimised or hidden: nothing drawn would be seen. Never true offscreen.
     bool isMinimised() const;
     bool isFullscreen() const { return fullscreen_; }
+    // Waits for the display's refresh at each swap (adaptive where the driver has it); offscreen
+    // has none to wait for.
+    void SetVsync(bool on);
     void SetFullscreen(bool on);
     void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
     // The back buffer as it stands, rows flipped to top-first; call before Swap.

@@ -332,6 +332,59 @@ TEST_P(RenderTest, TheTorchCastsADimShadow) {
     EXPECT_NEAR(Brightness(At(with, open)), Brightness(At(without, open)), 0.03f) << "no shadow in the open";
 }
 
+TEST_P(RenderTest, QualityScalesTheSceneUnderAFullSizeInterfaceAndTrimsShadowsLightsAndFog) {
+    Shape("Box", "builtin:cube", {0, 1, 0}, {1, 1, 1}, Unlit({1, 1, 0, 1}));
+    Shape("Lit box", "builtin:cube", {-2, 1, 0});
+    PointLight({-2.8f, 1, -1}, 3, 2);
+    PointLight({-1.2f, 1, -1}, 3, 2);
+    int overlayWidth = 0, overlayHeight = 0;
+    renderer_->AddOverlayPass([&](const OverlayContext& context) {
+        overlayWidth = context.width;
+        overlayHeight = context.height;
+    });
+    RenderQuality full;
+    renderer_->SetQuality(full);
+    Image sharp = Draw();
+    EXPECT_EQ(renderer_->stats().sceneWidth, kWidth);
+    EXPECT_EQ(renderer_->stats().objectLights, 2) << "both lamps reach the lit box";
+
+    RenderQuality low{0.5f, false, 1, false};
+    renderer_->SetQuality(low);
+    Image scaled = Draw();
+    EXPECT_EQ(renderer_->stats().sceneWidth, kWidth / 2);
+    EXPECT_EQ(renderer_->stats().sceneHeight, kHeight / 2);
+    EXPECT_EQ(overlayWidth, kWidth) << "the interface is drawn at the window's full size";
+    EXPECT_EQ(overlayHeight, kHeight);
+    // Scaled up, the scene still fills the window where the camera says it is.
+    ExpectColor(At(scaled, {0, 1, -0.5f}), {1, 1, 0, 1}, 0.02f, "the box's middle");
+    ExpectColor(scaled.Pixel(2, 2), kClear, 0.02f, "empty corner");
+    ExpectColor(At(scaled, {0.8f, 1.3f, -0.5f}), kClear, 0.05f, "just right of the box");
+    EXPECT_EQ(renderer_->stats().objectLights, 1) << "one lamp per mesh at this quality";
+
+    // Shadows off: no shadow pass even with a shadow-casting torch. Fog off: the far box keeps its colour.
+    GameObject& torch = world_->CreateObject("Torch");
+    torch.transform().SetPosition({0, 4, -2});
+    torch.transform().SetEulerAngles({90, 0, 0});
+    auto* spot = torch.AddComponent<Light>();
+    spot->type = LightType::Spot;
+    spot->shadows = true;
+    Shape("Far box", "builtin:cube", {3, 1, 20}, {2, 2, 2}, Unlit({0, 1, 0, 1}));
+    RenderSettings foggy;
+    foggy.fog = true;
+    foggy.fogColor = {0, 0, 0, 1};
+    foggy.fogStart = 5;
+    foggy.fogEnd = 10;
+    renderer_->SetSettings(foggy);
+    Image clear = Draw();
+    EXPECT_FALSE(renderer_->stats().shadowMap);
+    ExpectColor(At(clear, {3, 1, 19}), {0, 1, 0, 1}, 0.05f, "no fog at this quality");
+    renderer_->SetQuality(full);
+    Image fogged = Draw();
+    EXPECT_TRUE(renderer_->stats().shadowMap);
+    ExpectColor(At(fogged, {3, 1, 19}), {0, 0, 0, 1}, 0.05f, "fogged at full quality");
+    EXPECT_EQ(log_->Count(LogLevel::Warning) + log_->Count(LogLevel::Error), 0);
+}
+
 TEST_P(RenderTest, ScreenshotsAreWrittenAsPng) {
     Shape("Box", "builtin:cube", {0, 1, 0}, {1, 1, 1}, Unlit({1, 1, 0, 1}));
     std::string path = (content_ / "shot.png").string();
