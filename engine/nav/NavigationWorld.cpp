@@ -39,12 +39,15 @@ constexpr int kTileSize = 48;         // cells per tile side
 constexpr int kLayersPerTile = 4;     // floors stacked in one tile, at most
 constexpr int kMaxObstacles = 256;
 constexpr uint32_t kCacheMagic = 0x5641'4E5A;  // "ZNAV"
-constexpr uint32_t kCacheVersion = 1;
+constexpr uint32_t kCacheVersion = 2;
 constexpr uint16_t kWalkableFlag = 1;
 
 struct BakeGeometry {
     std::vector<float> verts;
     std::vector<int> tris;
+    // Per triangle: 1 when it may be walkable ground (a collider marked walkable), else 0.
+    std::vector<unsigned char> standable;
+    void MarkTriangles(bool walkable) { standable.resize(tris.size() / 3, walkable ? 1 : 0); }
     int AddVertex(Vec3 v) {
         verts.insert(verts.end(), {v.x, v.y, v.z});
         return static_cast<int>(verts.size() / 3) - 1;
@@ -305,6 +308,8 @@ struct NavigationWorld::Mesh {
             return "heightfield";
         std::fill(areas.begin(), areas.end(), 0);
         rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, g.verts.data(), nverts, g.tris.data(), ntris, areas.data());
+        for (int i = 0; i < ntris; ++i)
+            if (!g.standable[static_cast<size_t>(i)]) areas[static_cast<size_t>(i)] = RC_NULL_AREA;
         if (!rcRasterizeTriangles(&ctx, g.verts.data(), nverts, g.tris.data(), areas.data(), ntris, *r.solid, tc.walkableClimb))
             return "rasterize";
 
@@ -456,6 +461,7 @@ void NavigationWorld::GatherGeometry(Geometry& g) const {
                     box->center + Scale(Vec3{(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f}, box->size)));
             if (CoveredByObstacle(*box, corners)) continue;
             AddBox(g, box->transform(), box->center, box->size);
+            g.MarkTriangles(box->walkable);
         } else if (auto* meshCollider = dynamic_cast<MeshCollider*>(c)) {
             if (CoveredByObstacle(*meshCollider, {meshCollider->transform().TransformPoint(meshCollider->center)})) continue;
             ObjReadResult obj = LoadObj(world_.assets(), meshCollider->mesh);
@@ -467,6 +473,7 @@ void NavigationWorld::GatherGeometry(Geometry& g) const {
             int base = static_cast<int>(g.verts.size() / 3);
             for (Vec3 p : obj.mesh.positions) g.AddVertex(t.TransformPoint(p + meshCollider->center));
             for (uint32_t i : obj.mesh.indices) g.tris.push_back(base + static_cast<int>(i));
+            g.MarkTriangles(meshCollider->walkable);
         }
     }
 }
@@ -501,6 +508,7 @@ bool NavigationWorld::Bake(const NavMeshBuildSettings& requested) {
     key.Value(bc.cs);
     key.Bytes(g.verts.data(), g.verts.size() * sizeof(float));
     key.Bytes(g.tris.data(), g.tris.size() * sizeof(int));
+    key.Bytes(g.standable.data(), g.standable.size());
     std::filesystem::path cacheFile = CacheFile();
     std::error_code missing;
     if (!cacheFile.empty() && std::filesystem::exists(cacheFile, missing) && LoadCache(cacheFile, key.h)) {

@@ -8,7 +8,9 @@
 
 namespace engine {
 
-void Collider::Reflect(TypeBuilder<Collider>& t) { t.Field("center", &Collider::center).Field("isTrigger", &Collider::isTrigger); }
+void Collider::Reflect(TypeBuilder<Collider>& t) {
+    t.Field("center", &Collider::center).Field("isTrigger", &Collider::isTrigger).Field("walkable", &Collider::walkable);
+}
 
 void Collider::OnEnable() { PhysicsWorld::Of(world()).scene().Add(*this); }
 

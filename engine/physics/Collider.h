@@ -24,6 +24,9 @@ class Collider : public Component {
 public:
     Vec3 center;
     bool isTrigger = false;
+    // For the navigation bake: a static collider's upward faces may be walkable ground. Off, it
+    // still blocks agents but is never stood on (ceilings, roofs, furniture tops out of reach).
+    bool walkable = true;
 
     // The nearest enabled Rigidbody on this object or its parents; null for a static collider.
     Rigidbody* attachedRigidbody() const;

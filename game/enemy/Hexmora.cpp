@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace zorvik {
 
@@ -92,6 +93,8 @@ void Hexmora::Reflect(engine::TypeBuilder<Hexmora>& t) {
         .Field("dayStartPositions", &Hexmora::dayStartPositions)
         .Property("currentState", &Hexmora::CurrentState)
         .Property("isWaitingAtDoor", &Hexmora::IsWaitingAtDoor)
+        .Property("wanderMoves", &Hexmora::WanderMoves)
+        .Property("partialWanderMoves", &Hexmora::PartialWanderMoves)
         .Operation("StartChaseToPlayer", &Hexmora::StartChaseToPlayer)
         .Operation("StopChase", &Hexmora::StopChase)
         .Operation("OnSoundHeard", &Hexmora::OnSoundHeard)
@@ -315,16 +318,25 @@ void Hexmora::EnterState(AIState next) {
 
 // ---- Navigation --------------------------------------------------------------------------------
 
-void Hexmora::MoveToRandomPoint() { MoveAgentToTarget(RandomNavmeshPoint(), walkSpeed, true); }
+void Hexmora::MoveToRandomPoint() {
+    MoveAgentToTarget(RandomNavmeshPoint(), walkSpeed, true);
+    ++wanderMoves;
+    engine::NavMeshAgent* a = agent.Get();
+    if (!a || a->pathPending() || a->pathStatus() != engine::NavMeshPathStatus::Complete) ++partialWanderMoves;
+}
 
 void Hexmora::ScheduleNextWanderMove() { nextWanderMoveTime = Now() + RandomWanderWait(); }
 
 Vec3 Hexmora::RandomNavmeshPoint() {
     Vec3 origin = transform().position();
+    engine::NavigationWorld& navigation = engine::NavigationWorld::Of(world());
     for (int i = 0; i < kRandomPointTries; ++i) {
         Vec3 candidate = origin + world().random().InsideUnitSphere() * wanderRadius;
         Vec3 snapped;
-        if (TryGetNearestNavMeshPoint(candidate, snapped)) return snapped;
+        if (!TryGetNearestNavMeshPoint(candidate, snapped)) continue;
+        // Only a point it can walk to: one behind a locked door or on a ledge out of reach would
+        // leave it standing at the end of a partial path.
+        if (navigation.CalculatePath(origin, snapped).status == engine::NavMeshPathStatus::Complete) return snapped;
     }
     return origin;
 }
@@ -373,19 +385,30 @@ Vec3 Hexmora::GetPlayerFloorTarget() {
     engine::Transform* p = player.Get();
     if (!p) return transform().position();
     Vec3 playerPosition = p->position();
-    Vec3 origin = playerPosition + Vec3::Up() * playerFloorRayHeight;
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(world());
+    auto ofPlayer = [p](const engine::RaycastHit& hit) {
+        engine::Transform& hitTransform = hit.collider->transform();
+        return &hitTransform == p || hitTransform.IsChildOf(*p);
+    };
+    auto nearestHit = [&](Vec3 from, Vec3 direction, float distance) {
+        std::optional<engine::RaycastHit> nearest;
+        for (const engine::RaycastHit& hit :
+             physics.RaycastAll(from, direction, distance, floorMask, engine::QueryTriggerInteraction::Ignore)) {
+            if (!hit.collider || ofPlayer(hit)) continue;
+            if (!nearest || hit.distance < nearest->distance) nearest = hit;
+        }
+        return nearest;
+    };
 
+    // The ray starts above the player, but below whatever is overhead: started above the ceiling
+    // it would find the ceiling's top (or a roof) rather than the floor the player stands on.
+    float rise = std::max(0.0f, playerFloorRayHeight);
+    if (std::optional<engine::RaycastHit> overhead = nearestHit(playerPosition, Vec3::Up(), rise))
+        rise = std::max(0.0f, overhead->distance - 0.05f);
+    Vec3 origin = playerPosition + Vec3::Up() * rise;
     // The player's own body lies under the ray's start; the floor is the first thing that is not
     // part of the player.
-    const engine::RaycastHit* nearest = nullptr;
-    std::vector<engine::RaycastHit> hits = engine::PhysicsWorld::Of(world()).RaycastAll(
-        origin, Vec3::Down(), playerFloorRayDistance, floorMask, engine::QueryTriggerInteraction::Ignore);
-    for (const engine::RaycastHit& hit : hits) {
-        if (!hit.collider) continue;
-        engine::Transform& hitTransform = hit.collider->transform();
-        if (&hitTransform == p || hitTransform.IsChildOf(*p)) continue;
-        if (!nearest || hit.distance < nearest->distance) nearest = &hit;
-    }
+    std::optional<engine::RaycastHit> nearest = nearestHit(origin, Vec3::Down(), playerFloorRayDistance);
 
     Vec3 snapped;
     if (nearest && TryGetNearestNavMeshPoint(nearest->point, snapped)) return snapped;

@@ -189,6 +189,9 @@ public:
     double NextRepathTime() const { return nextRepathTime; }
     double NextDoorCheckTime() const { return nextDoorCheckTime; }
     PlayerDetection* GetPlayerDetection() const { return playerDetection.Get(); }
+    // Wander moves made, and those whose path does not reach its point.
+    int WanderMoves() const { return wanderMoves; }
+    int PartialWanderMoves() const { return partialWanderMoves; }
 
     static void Reflect(engine::TypeBuilder<Hexmora>& t);
 
@@ -235,6 +238,8 @@ private:
     void HoldAtClosedDoor();
     engine::Ref<DoorInteractable> doorAhead;
     bool stoppedForDoor = false;
+    int wanderMoves = 0;
+    int partialWanderMoves = 0;
 
     engine::SequenceHandle searchSequence;
     engine::SequenceHandle catchSequence;

@@ -131,11 +131,13 @@ def mesh(kind, mat, cast=None):
     return comp("MeshRenderer", f)
 
 
-def solid(name, center, size, mat, rot=None, collider=True, id=None):
-    """A static box: seen and solid (static colliders also feed the navigation bake)."""
+def solid(name, center, size, mat, rot=None, collider=True, id=None, walkable=False):
+    """A static box: seen and solid. Static colliders feed the navigation bake; only floors are
+    walkable ground, so Hexmora never plans over ceilings, wall tops, furniture or the stairs
+    (see docs/navigation.md)."""
     comps = [mesh("cube", mat)]
     if collider:
-        comps.append(comp("BoxCollider"))
+        comps.append(comp("BoxCollider", None if walkable else {"walkable": False}))
     return obj(name, center, rot, size, comps, id=id)
 
 
@@ -253,7 +255,7 @@ def build_floors():
         w, d = x1 - x0, z1 - z0
         cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
         out.append(obj(name, children=[
-            solid("Floor", [cx, -0.1, cz], [w, 0.2, d], material([0.8, 0.76, 0.72], tex, [w / 1.5, d / 1.5])),
+            solid("Floor", [cx, -0.1, cz], [w, 0.2, d], material([0.8, 0.76, 0.72], tex, [w / 1.5, d / 1.5]), walkable=True),
             solid("Ceiling", [cx, WALL_H + 0.1, cz], [w, 0.2, d],
                   material([0.32, 0.31, 0.3], TEX_PLASTER, [w / 2, d / 2])),
         ]))
@@ -1103,7 +1105,7 @@ def build_storage():
             "": {"RackSequencePlacer": {"rackSaveKey": "GamePlayTQ_Rack_2", "itemPrefabs": [p["id"] for p in prefabs]}}}),
     ]
     crates = [obj("Crate %d" % i, [x, s / 2, z], [0, yaw, 0], [s, s, s], [mesh("cube", material([0.8, 0.75, 0.7], TEX_CRATE)),
-                                                                        comp("BoxCollider")])
+                                                                        comp("BoxCollider", {"walkable": False})])
               for i, (x, z, s, yaw) in enumerate([(4.0, -5.4, 0.8, 10), (4.9, -5.5, 0.6, -15), (4.2, -5.3 + 0.05, 0.5, 30)])]
     crates[2]["position"][1] = 0.8 + 0.25
     cart = obj("Cart", [6.5, 0.25, -3.5], tag="Cart", id="cart", comps=[
@@ -1254,7 +1256,7 @@ def build_cellar():
     x0, x1, z0, z1, y = 4, 10, -10, -6, -3.6
     conc = material([0.35, 0.34, 0.33], TEX_NOISE, [3, 2])
     return obj("Cellar", children=[
-        solid("Floor", [(x0 + x1) / 2, y - 0.1, (z0 + z1) / 2], [x1 - x0, 0.2, z1 - z0], conc),
+        solid("Floor", [(x0 + x1) / 2, y - 0.1, (z0 + z1) / 2], [x1 - x0, 0.2, z1 - z0], conc, walkable=True),
         solid("Ceiling", [(x0 + x1) / 2, -0.5, (z0 + z1) / 2], [x1 - x0, 0.2, z1 - z0], conc),
         solid("Wall North", [(x0 + x1) / 2, y + 1.5, z1], [x1 - x0, 3.2, 0.2], conc),
         solid("Wall South", [(x0 + x1) / 2, y + 1.5, z0], [x1 - x0, 3.2, 0.2], conc),

@@ -137,6 +137,24 @@ TEST(NavigationTest, MovingBodiesAndTriggersAreNotGround) {
     EXPECT_FALSE(nav.hasMesh());
 }
 
+TEST(NavigationTest, AColliderThatIsNotWalkableBlocksButIsNeverStoodOn) {
+    TestWorld tw;
+    AddBox(tw, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    // A wide table: its top is flat and large enough to be ground, but it is marked otherwise.
+    AddBox(tw, "Table", {0, 0.5f, 0}, {6, 1, 6}).GetComponent<BoxCollider>()->walkable = false;
+    NavigationWorld& nav = NavigationWorld::Of(tw.world());
+    ASSERT_TRUE(nav.hasMesh());
+    NavMeshHit onTop = nav.SamplePosition({0, 1.2f, 0}, 1.0f);
+    EXPECT_FALSE(onTop.found) << "nothing walkable on the table top";
+    NavMeshHit beside = nav.SamplePosition({0, 1, 0}, 4.0f);
+    ASSERT_TRUE(beside.found);
+    EXPECT_NEAR(beside.position.y, 0, 0.2f) << "the nearest ground is the floor beside it";
+    // It still stands in the way: a path across goes round it.
+    NavMeshPath path = nav.CalculatePath({-6, 0, 0}, {6, 0, 0});
+    EXPECT_EQ(path.status, NavMeshPathStatus::Complete);
+    EXPECT_GT(path.corners.size(), 2u);
+}
+
 TEST(NavigationTest, WithoutGeometryThereIsNoMeshAndQueriesFailCleanly) {
     TestWorld tw;
     NavigationWorld& nav = NavigationWorld::Of(tw.world());
