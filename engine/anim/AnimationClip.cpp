@@ -1,5 +1,6 @@
 #include "engine/anim/AnimationClip.h"
 
+#include "engine/core/MessageText.h"
 #include "engine/core/Time.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ std::string Kind(const DataValue& v) { return std::string(DataValue::KindName(v.
 
 bool ReadTime(const DataValue* v, float& out, std::string_view what, std::string& error) {
     if (!v || !v->IsNumber() || !std::isfinite(v->AsNumber()) || v->AsNumber() < 0) {
-        error = std::string(what) + ": expected a time in seconds (a number >= 0), got " + (v ? v->ToText() : "nothing");
+        error = std::string(what) + ": expected a time in seconds (a number >= 0), got " + (v ? Clipped(v->ToText()) : "nothing");
         return false;
     }
     out = static_cast<float>(v->AsNumber());
@@ -109,7 +110,7 @@ bool ReadNumbers(const DataValue& v, float* out, size_t count, std::string& erro
     for (size_t i = 0; i < count; ++i) {
         const DataValue& e = v.AsArray()[i];
         if (!e.IsNumber() || !std::isfinite(e.AsNumber())) {
-            error = "element " + std::to_string(i) + " is " + e.ToText() + ", not a number";
+            error = "element " + std::to_string(i) + " is " + Clipped(e.ToText()) + ", not a number";
             return false;
         }
         out[i] = static_cast<float>(e.AsNumber());
@@ -157,7 +158,7 @@ bool ReadKeyValue(const DataValue& v, AnimationCurve& curve, std::string& error)
             curve.vectors.push_back({static_cast<float>(v.AsNumber()), 0, 0});
             return true;
         }
-        error = "expected a number, got " + v.ToText();
+        error = "expected a number, got " + Clipped(v.ToText());
         return false;
     case CurveKind::Vector:
     case CurveKind::Euler: {
@@ -166,7 +167,7 @@ bool ReadKeyValue(const DataValue& v, AnimationCurve& curve, std::string& error)
             curve.vectors.push_back(e);
             return true;
         }
-        error = "expected [x, y, z], got " + v.ToText() + (detail.empty() ? "" : " (" + detail + ")");
+        error = "expected [x, y, z], got " + Clipped(v.ToText()) + (detail.empty() ? "" : " (" + detail + ")");
         return false;
     }
     case CurveKind::Rotation: {
@@ -184,7 +185,7 @@ bool ReadKeyValue(const DataValue& v, AnimationCurve& curve, std::string& error)
             curve.rotations.push_back(r.Normalized());
             return true;
         }
-        error = "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w], got " + v.ToText() +
+        error = "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w], got " + Clipped(v.ToText()) +
                 (detail.empty() ? "" : " (" + detail + ")");
         return false;
     }
@@ -201,7 +202,7 @@ bool ReadCurve(const DataValue& v, size_t index, AnimationCurve& curve, std::str
     if (!CheckKeys(v, {"path", "property", "keys"}, where, error)) return false;
     if (const DataValue* path = v.Find("path")) {
         if (!path->IsString()) {
-            error = where + ": \"path\" must be a string of '/'-separated child names, got " + path->ToText();
+            error = where + ": \"path\" must be a string of '/'-separated child names, got " + Clipped(path->ToText());
             return false;
         }
         curve.path = path->AsString();
@@ -214,7 +215,7 @@ bool ReadCurve(const DataValue& v, size_t index, AnimationCurve& curve, std::str
     if (!found) {
         std::string list;
         for (const PropertyName& p : kProperties) list += (list.empty() ? "" : ", ") + std::string(p.name);
-        error = where + ": \"property\" must be one of " + list + ", got " + (property ? property->ToText() : "nothing");
+        error = where + ": \"property\" must be one of " + list + ", got " + (property ? Clipped(property->ToText()) : "nothing");
         return false;
     }
     curve.property = found->property;
@@ -289,7 +290,7 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(std::string_view text, std::
     clip->name = std::string(fallbackName);
     if (const DataValue* name = root.Find("name")) {
         if (!name->IsString() || name->AsString().empty()) {
-            error = "\"name\" must be a non-empty string, got " + name->ToText();
+            error = "\"name\" must be a non-empty string, got " + Clipped(name->ToText());
             return nullptr;
         }
         clip->name = name->AsString();
@@ -302,7 +303,7 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(std::string_view text, std::
                 known = true;
             }
         if (!known) {
-            error = "\"wrapMode\" must be one of once, loop, clamp, pingPong, got " + wrap->ToText();
+            error = "\"wrapMode\" must be one of once, loop, clamp, pingPong, got " + Clipped(wrap->ToText());
             return nullptr;
         }
     }

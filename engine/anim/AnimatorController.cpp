@@ -1,5 +1,7 @@
 #include "engine/anim/AnimatorController.h"
 
+#include "engine/core/MessageText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -50,7 +52,7 @@ bool ReadString(const DataValue& object, std::string_view key, std::string& out,
         return !required;
     }
     if (!v->IsString() || (required && v->AsString().empty())) {
-        error = where + ": \"" + std::string(key) + "\" must be a string, got " + v->ToText();
+        error = where + ": \"" + std::string(key) + "\" must be a string, got " + Clipped(v->ToText());
         return false;
     }
     out = v->AsString();
@@ -63,7 +65,7 @@ bool ReadFloat(const DataValue& object, std::string_view key, float& out, const 
     if (!v) return true;
     if (!v->IsNumber() || !std::isfinite(v->AsNumber()) || (nonNegative && v->AsNumber() < 0)) {
         error = where + ": \"" + std::string(key) + "\" must be a " + (nonNegative ? "number >= 0" : "number") +
-                ", got " + v->ToText();
+                ", got " + Clipped(v->ToText());
         return false;
     }
     out = static_cast<float>(v->AsNumber());
@@ -74,7 +76,7 @@ bool ReadBool(const DataValue& object, std::string_view key, bool& out, const st
     const DataValue* v = object.Find(key);
     if (!v) return true;
     if (!v->IsBool()) {
-        error = where + ": \"" + std::string(key) + "\" must be true or false, got " + v->ToText();
+        error = where + ": \"" + std::string(key) + "\" must be true or false, got " + Clipped(v->ToText());
         return false;
     }
     out = v->AsBool();
@@ -119,7 +121,7 @@ bool ReadParameter(const DataValue& v, const std::string& where, AnimatorParamet
         p.defaultInt = static_cast<int>(def->AsNumber());
         return true;
     }
-    error = named + ": the default " + def->ToText() + " is not a " + std::string(AnimatorParameterTypeName(p.type));
+    error = named + ": the default " + Clipped(def->ToText()) + " is not a " + std::string(AnimatorParameterTypeName(p.type));
     return false;
 }
 
@@ -299,7 +301,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view t
     if (const DataValue* def = root.Find("defaultState")) {
         controller->defaultState = def->IsString() ? controller->FindState(def->AsString()) : -1;
         if (controller->defaultState < 0) {
-            error = "\"defaultState\" " + def->ToText() + " is not one of the states";
+            error = "\"defaultState\" " + Clipped(def->ToText()) + " is not one of the states";
             return nullptr;
         }
     }

@@ -1,6 +1,7 @@
 #include "engine/app/ScenarioScript.h"
 
 #include "engine/app/HeadlessDriver.h"
+#include "engine/core/MessageText.h"
 #include "engine/core/PointerTarget.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
@@ -86,7 +87,7 @@ bool SplitWords(std::string_view text, size_t from, std::vector<std::string>& wo
     }
 }
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s) { return QuotedName(s); }
 
 // ---- durations ----------------------------------------------------------------------------------
 
@@ -594,7 +595,7 @@ std::optional<Action> ParseExpect(const ScenarioLine& line, std::string& error) 
         }
         }
         if (holds) ctx.Pass(ctx.line().text);
-        else ctx.Fail(ctx.line().text + ": got " + actual.ToText());
+        else ctx.Fail(ctx.line().text + ": got " + Clipped(actual.ToText()));
         return ScenarioFlow::Continue;
     });
 }

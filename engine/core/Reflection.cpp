@@ -69,7 +69,7 @@ bool ReadNumber(const DataValue& v, double& out, bool integer, ReadContext& ctx)
         return false;
     }
     if (integer && !v.IsInteger()) {
-        ctx.Error("expected an integer, got " + v.ToText());
+        ctx.Error("expected an integer, got " + Clipped(v.ToText()));
         return false;
     }
     out = v.AsNumber();
@@ -78,13 +78,13 @@ bool ReadNumber(const DataValue& v, double& out, bool integer, ReadContext& ctx)
 
 bool ReadFloats(const DataValue& v, float* out, size_t count, std::string_view what, ReadContext& ctx) {
     if (!v.IsArray() || v.AsArray().size() != count) {
-        ctx.Error("expected " + std::string(what) + ", got " + v.ToText());
+        ctx.Error("expected " + std::string(what) + ", got " + Clipped(v.ToText()));
         return false;
     }
     for (size_t i = 0; i < count; ++i) {
         const DataValue& e = v.AsArray()[i];
         if (!e.IsNumber() || !std::isfinite(e.AsNumber())) {
-            ctx.Error("expected " + std::string(what) + ", got " + v.ToText());
+            ctx.Error("expected " + std::string(what) + ", got " + Clipped(v.ToText()));
             return false;
         }
     }

@@ -10,6 +10,7 @@
 #include "engine/core/DataValue.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/MessageText.h"
 
 #include <functional>
 #include <limits>
@@ -364,7 +365,7 @@ struct FieldCodec<T> {
             // A narrower or unsigned field would silently wrap; refuse instead.
             if (n < static_cast<double>(std::numeric_limits<T>::lowest()) ||
                 n > static_cast<double>(std::numeric_limits<T>::max())) {
-                ctx.Error(v.ToText() + " is out of range " + std::to_string(+std::numeric_limits<T>::lowest()) + ".." +
+                ctx.Error(Clipped(v.ToText()) + " is out of range " + std::to_string(+std::numeric_limits<T>::lowest()) + ".." +
                           std::to_string(+std::numeric_limits<T>::max()));
                 return false;
             }
@@ -396,7 +397,7 @@ struct FieldCodec<E> {
                         return true;
                     }
                 }
-                ctx.Error("unknown value '" + v.AsString() + "'");
+                ctx.Error("unknown value " + QuotedName(v.AsString()));
                 return false;
             }
         }
@@ -408,7 +409,7 @@ struct FieldCodec<E> {
             if (n < 0 || n >= static_cast<double>(names.size())) {
                 std::string list;
                 for (size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + std::string(names[i]);
-                ctx.Error("expected one of " + list + ", got " + v.ToText());
+                ctx.Error("expected one of " + list + ", got " + Clipped(v.ToText()));
                 return false;
             }
         }

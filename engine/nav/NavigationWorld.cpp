@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -36,6 +38,7 @@ namespace {
 
 constexpr int kMaxPathPolys = 512;
 constexpr int kTileSize = 48;         // cells per tile side
+constexpr int kMaxTiles = 16384;      // past this a scene is too large to bake
 constexpr int kLayersPerTile = 4;     // floors stacked in one tile, at most
 constexpr int kMaxObstacles = 256;
 constexpr uint32_t kCacheMagic = 0x5641'4E5A;  // "ZNAV"
@@ -525,15 +528,22 @@ bool NavigationWorld::Bake(const NavMeshBuildSettings& requested) {
     float bmin[3], bmax[3];
     rcCalcBounds(g.verts.data(), nverts, bmin, bmax);
     bmax[1] += bc.s.agentHeight;
+    // Sized in doubles before any int sees it: a collider a billion units wide overflows Recast's
+    // int grid size, and the tile count product, long before the guard below could refuse it.
+    const double tilesAcross = std::ceil((static_cast<double>(bmax[0]) - bmin[0]) / bc.cs / kTileSize);
+    const double tilesDeep = std::ceil((static_cast<double>(bmax[2]) - bmin[2]) / bc.cs / kTileSize);
+    if (!(tilesAcross * tilesDeep <= kMaxTiles)) {  // also refuses NaN bounds
+        char extent[96];
+        std::snprintf(extent, sizeof extent, "%.4g x %.4g m", static_cast<double>(bmax[0]) - bmin[0],
+                      static_cast<double>(bmax[2]) - bmin[2]);
+        world_.log().Warning(std::string("navigation: the scene is too large to bake (its walkable geometry spans ") +
+                             extent + ", more than " + std::to_string(kMaxTiles) + " tiles); no navigation mesh");
+        return false;
+    }
     int gridW = 0, gridH = 0;
     rcCalcGridSize(bmin, bmax, bc.cs, &gridW, &gridH);
     int tilesX = (gridW + kTileSize - 1) / kTileSize;
     int tilesZ = (gridH + kTileSize - 1) / kTileSize;
-    if (tilesX * tilesZ > 16384) {
-        world_.log().Warning("navigation: the scene is too large to bake (" + std::to_string(tilesX * tilesZ) +
-                             " tiles); no navigation mesh");
-        return false;
-    }
 
     auto mesh = std::make_unique<Mesh>();
     mesh->SetParams(bc, cfg, bmin, tilesX, tilesZ);
@@ -648,7 +658,8 @@ bool NavigationWorld::LoadCache(const std::filesystem::path& file, uint64_t key)
     if (h.magic != kCacheMagic || h.version != kCacheVersion) return reject("not a bake cache of this version");
     if (stored != sum.h) return reject("corrupt");
     if (h.key != key) return reject("stale: the scene's geometry or settings changed");
-    if (h.tilesX <= 0 || h.tilesZ <= 0 || h.layerCount < 0 || h.tilesX * h.tilesZ > 16384) return reject("bad tile counts");
+    if (h.tilesX <= 0 || h.tilesZ <= 0 || h.layerCount < 0 || static_cast<int64_t>(h.tilesX) * h.tilesZ > kMaxTiles)
+        return reject("bad tile counts");
 
     auto mesh = std::make_unique<Mesh>();
     mesh->cacheParams = h.cacheParams;

@@ -2,6 +2,7 @@
 
 #include "engine/core/AssetSource.h"
 #include "engine/core/DataValue.h"
+#include "engine/core/MessageText.h"
 #include "engine/render/Mat4.h"
 #include "engine/render/MeshPrimitives.h"
 
@@ -74,14 +75,7 @@ std::string DecodeUri(std::string_view uri) {
     return out;
 }
 
-std::string Quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '\'';
-    out += text;
-    out += '\'';
-    return out;
-}
+std::string Quoted(std::string_view text) { return QuotedName(text); }
 
 uint32_t ReadU32(std::string_view bytes, size_t at) {
     uint32_t v = 0;
@@ -262,7 +256,7 @@ private:
         const DataValue* typeValue = accessor->Find("type");
         int components = typeValue && typeValue->IsString() ? ComponentCount(typeValue->AsString()) : 0;
         if (components != wantComponents)
-            return Fail(what + " has type " + (typeValue ? typeValue->ToText() : "none") + ", " + std::to_string(wantComponents) +
+            return Fail(what + " has type " + (typeValue ? Clipped(typeValue->ToText()) : "none") + ", " + std::to_string(wantComponents) +
                         " components expected");
         int type = static_cast<int>(*componentType);
         if (!allowedTypes.contains(type)) return Fail(what + " has an unsupported component type " + std::to_string(type));

@@ -1,6 +1,7 @@
 #include "engine/scene/SceneFile.h"
 
 #include "engine/core/AssetSource.h"
+#include "engine/core/MessageText.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 
@@ -12,15 +13,8 @@ namespace engine {
 
 namespace {
 
-// Built by appending: GCC 12 at -O3 sees a false overlap (-Wrestrict) in "'" + std::string(s).
-std::string Quote(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 2);
-    out += '\'';
-    out += s;
-    out += '\'';
-    return out;
-}
+// Names and values from the file are quoted clipped: a 50 MB name must not become a 50 MB line.
+std::string Quote(std::string_view s) { return QuotedName(s); }
 
 std::string ObjectLabel(const std::string& name, const std::string& id) {
     return "object " + Quote(name) + (id.empty() || id == name ? "" : " (id " + Quote(id) + ")");
@@ -75,13 +69,13 @@ private:
             return false;
         }
         if (!v.IsObject()) {
-            errors.push_back(source + ": every object must be a JSON object, got " + v.ToText());
+            errors.push_back(source + ": every object must be a JSON object, got " + Clipped(v.ToText()));
             return false;
         }
         std::string localId;
         if (const DataValue* id = v.Find("id")) {
             if (!id->IsString() || id->AsString().empty() || id->AsString().find('/') != std::string::npos) {
-                errors.push_back(source + ": an object id must be a non-empty string without '/', got " + id->ToText());
+                errors.push_back(source + ": an object id must be a non-empty string without '/', got " + Clipped(id->ToText()));
                 return false;
             }
             localId = id->AsString();
@@ -213,7 +207,9 @@ private:
                 errors.push_back(where + ", field " + Quote(name) + ": unknown field of " + plan.type);
                 continue;
             }
-            auto existing = std::find_if(plan.fields.begin(), plan.fields.end(), [&](const FieldSpec& f) { return f.name == name; });
+            const std::string& fieldName = name;  // a lambda may not capture a structured binding (clang 14)
+            auto existing = std::find_if(plan.fields.begin(), plan.fields.end(),
+                                         [&](const FieldSpec& f) { return f.name == fieldName; });
             FieldSpec f{name, value, scope, source};
             if (existing != plan.fields.end()) *existing = std::move(f);
             else plan.fields.push_back(std::move(f));
@@ -322,8 +318,9 @@ private:
                     OverridePlacement(fields, owhere + ", GameObject", *target);
                     continue;
                 }
+                const std::string& typeName = type;  // a lambda may not capture a structured binding (clang 14)
                 auto plan = std::find_if(target->components.begin(), target->components.end(),
-                                         [&](const ComponentSpec& c) { return c.type == type; });
+                                         [&](const ComponentSpec& c) { return c.type == typeName; });
                 if (plan == target->components.end()) {
                     errors.push_back(owhere + ": the object has no component " + Quote(type));
                     continue;
@@ -382,12 +379,16 @@ private:
     int anonymous_ = 0;
 };
 
+// Every problem on its own line, up to a screenful: a file of a million broken objects is one
+// mistake repeated, not a million lines worth reading.
 std::string JoinErrors(const std::vector<std::string>& errors) {
+    constexpr size_t kShown = 50;
     std::string out;
-    for (size_t i = 0; i < errors.size(); ++i) {
+    for (size_t i = 0; i < errors.size() && i < kShown; ++i) {
         if (i) out += "\n";
         out += errors[i];
     }
+    if (errors.size() > kShown) out += "\n... and " + std::to_string(errors.size() - kShown) + " more problems";
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace engine {
@@ -71,6 +72,29 @@ TEST(SceneLimitsTest, NestingPastTheDepthCapIsToldApartFromATemplateThatContains
     ASSERT_FALSE(cycle.ok());
     EXPECT_THAT(cycle.error, HasSubstr("template 'templates/A.json' contains itself (templates 'templates/A.json' > "
                                        "'templates/B.json')"));
+}
+
+TEST(SceneLimitsTest, MessagesQuoteAtMostTwoHundredCharactersOfWhatTheyName) {
+    const std::string huge(1 << 20, 'x');
+    const std::string hugeWithSlash = huge + "/";
+    MemoryAssets assets;
+    assets.files["scenes/Long.json"] = R"({"objects": [
+        {"id": "a", "name": ")" + huge + R"(", "components": [{"type": ")" + huge + R"("}]},
+        {"id": ")" + hugeWithSlash + R"("},
+        ")" + huge + R"(",
+        {"id": "b", "components": [{"type": "BoxCollider", "fields": {")" + huge + R"(": 1}}]},
+        {"template": ")" + huge + R"("}]})";
+    SceneReadResult result = ReadSceneFile(assets, "scenes/Long.json");
+    ASSERT_FALSE(result.ok());
+    size_t lines = 0;
+    for (size_t start = 0; start <= result.error.size(); ++lines) {
+        size_t end = std::min(result.error.find('\n', start), result.error.size());
+        EXPECT_LT(end - start, 700u) << result.error.substr(start, 300);
+        start = end + 1;
+    }
+    EXPECT_GE(lines, 5u) << result.error.substr(0, 2000);
+    EXPECT_THAT(result.error, HasSubstr("...(1048576 bytes)'"));
+    EXPECT_THAT(result.error, HasSubstr("unknown component type"));
 }
 
 } // namespace
