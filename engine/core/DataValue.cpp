@@ -71,30 +71,6 @@ nlohmann::ordered_json ToJson(const DataValue& v) {
     return nullptr;
 }
 
-DataValue FromJson(const nlohmann::ordered_json& j) {
-    switch (j.type()) {
-    case nlohmann::json::value_t::null: return {};
-    case nlohmann::json::value_t::boolean: return DataValue(j.get<bool>());
-    case nlohmann::json::value_t::number_integer: return DataValue(static_cast<double>(j.get<int64_t>()));
-    case nlohmann::json::value_t::number_unsigned: return DataValue(static_cast<double>(j.get<uint64_t>()));
-    case nlohmann::json::value_t::number_float: return DataValue(j.get<double>());
-    case nlohmann::json::value_t::string: return DataValue(j.get<std::string>());
-    case nlohmann::json::value_t::array: {
-        DataValue::Array arr;
-        arr.reserve(j.size());
-        for (const auto& e : j) arr.push_back(FromJson(e));
-        return DataValue(std::move(arr));
-    }
-    case nlohmann::json::value_t::object: {
-        DataValue::Members members;
-        members.reserve(j.size());
-        for (auto it = j.begin(); it != j.end(); ++it) members.emplace_back(it.key(), FromJson(it.value()));
-        return DataValue::MakeObject(std::move(members));
-    }
-    default: return {};
-    }
-}
-
 } // namespace
 
 // Strings built in code may hold bytes that are not UTF-8; a log line must not throw over them.

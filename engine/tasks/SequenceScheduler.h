@@ -86,7 +86,6 @@ private:
     Log& log_;
     std::vector<std::shared_ptr<SequenceState>> sequences_;
     std::vector<DelayedCall> calls_;
-    bool resuming_ = false;
 };
 
 } // namespace engine
