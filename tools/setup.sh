@@ -8,10 +8,14 @@ ZORVIK_PACKAGES=(
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# Only .ci/run needs these: python3 for the include layering check, clang and its runtime
+# (libFuzzer, the sanitizers) for the fuzz preset.
+ZORVIK_CI_PACKAGES=(python3 clang libclang-rt-14-dev)
 
+# zorvik_install_packages [more packages...]: the game's packages plus any given.
 zorvik_install_packages() {
   local missing=()
-  for pkg in "${ZORVIK_PACKAGES[@]}"; do
+  for pkg in "${ZORVIK_PACKAGES[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$pkg")
     fi

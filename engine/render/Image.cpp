@@ -48,6 +48,18 @@ std::optional<Image> Image::Decode(std::string_view bytes, std::string& error) {
         error = "not a PNG file";
         return std::nullopt;
     }
+    // stb grows its buffer to each chunk's stated length before reading it: a 600-byte file whose
+    // data chunk claims 1.9 GB would get 1.9 GB. Every chunk must fit in the file.
+    for (size_t at = kPngSignature.size(); at + 12 <= bytes.size();) {
+        auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])); };
+        const uint64_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (length > bytes.size() - at - 12) {
+            error = "a PNG chunk claims " + std::to_string(length) + " bytes, more than the file holds";
+            return std::nullopt;
+        }
+        if (bytes.substr(at + 4, 4) == "IEND") break;
+        at += 12 + static_cast<size_t>(length);
+    }
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int size = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;

@@ -56,6 +56,8 @@ TEST(ImageDecode, RefusesWhatIsNoPngOrClaimsTooLargeAPictureBeforeDecoding) {
         {"PNG 8192x8192 (67 megapixels)", PngHeader(8192, 8192), "8192x8192 is larger than allowed"},
         {"PNG 1 x 1000000", PngHeader(1, 1000000), "1x1000000 is larger than allowed"},
         {"PNG header with no pixel data", PngHeader(64, 64), "not a readable image"},
+        {"PNG data chunk claiming 1.9 GB", PngHeader(64, 64) + std::string("\x71\x69\x13\xe9IDAT", 8) + std::string(600, 'x'),
+         "a PNG chunk claims 1902711785 bytes, more than the file holds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
