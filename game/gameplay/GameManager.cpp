@@ -53,6 +53,7 @@ void GameManager::Start() {
     SetShown(PausePanel.Get(), false);
     SetShown(CompletePanel.Get(), false);
     SetShown(BlackBlinkPanel.Get(), false);
+    SetShown(OutOfDaysPanel.Get(), false);
     CachePlayerParts();
     RefreshCoins();
     UpdateKeys();
@@ -135,6 +136,11 @@ void GameManager::CollectRemote() {
 
 void GameManager::OnPlayerHitByHexmora() {
     if (dayTransitionRunning) return;
+    if (outOfDays) {
+        world().log().Info("GameManager: no days left (day " + std::to_string(currentDay) + " of " + std::to_string(maxDays) +
+                           "); the hit is refused.");
+        return;
+    }
     // An inactive controller cannot run the transition; taking the hit anyway would leave the
     // running flag up for good and refuse every later hit.
     if (!gameObject().activeInHierarchy()) {
@@ -152,13 +158,22 @@ engine::Sequence GameManager::DayTransition() {
     SetShown(HitPanel.Get(), false);
     if (BlackBlinkPanel) co_await BlackBlink();
 
-    ++currentDay;
-    if (currentDay > maxDays) {
-        SetShown(FailPanel.Get(), true);
+    if (currentDay + 1 > maxDays) {
+        // The days have run out. The day stays the last one played: nothing counts past maxDays,
+        // and the end has a panel of its own with no way to a next day.
+        outOfDays = true;
+        SetText(DaysSurvivedTxt.Get(), "Days survived: " + std::to_string(currentDay) + " of " + std::to_string(maxDays));
+        if (OutOfDaysPanel) {
+            SetShown(FailPanel.Get(), false);
+            SetShown(OutOfDaysPanel.Get(), true);
+        } else {
+            SetShown(FailPanel.Get(), true);
+        }
         world().time().SetTimeScale(0);
         dayTransitionRunning = false;
         co_return;
     }
+    ++currentDay;
     RespawnPlayer();
     RefreshDay();
     if (Hexmora* enemy = Hexmora::instance.Get()) enemy->ResetForDay(currentDay - 1);
@@ -408,6 +423,9 @@ void GameManager::Reflect(engine::TypeBuilder<GameManager>& t) {
         .Field("TargetsTxt", &GameManager::TargetsTxt)
         .Field("SurvivalTxt", &GameManager::SurvivalTxt)
         .Field("FailPanel", &GameManager::FailPanel)
+        .Field("OutOfDaysPanel", &GameManager::OutOfDaysPanel)
+        .Field("DaysSurvivedTxt", &GameManager::DaysSurvivedTxt)
+        .Property("outOfDays", &GameManager::OutOfDays)
         .Field("PausePanel", &GameManager::PausePanel)
         .Field("HitPanel", &GameManager::HitPanel)
         .Field("CompletePanel", &GameManager::CompletePanel)

@@ -54,6 +54,10 @@ public:
     engine::Ref<engine::Text> TargetsTxt;
     engine::Ref<engine::Text> SurvivalTxt;
     engine::Ref<engine::GameObject> FailPanel;
+    // The end when the days run out: shown instead of FailPanel (which offers the next day) when
+    // set, with the days survived written into DaysSurvivedTxt.
+    engine::Ref<engine::GameObject> OutOfDaysPanel;
+    engine::Ref<engine::Text> DaysSurvivedTxt;
     engine::Ref<engine::GameObject> PausePanel;
     engine::Ref<engine::GameObject> HitPanel;
     engine::Ref<engine::GameObject> CompletePanel;
@@ -78,6 +82,8 @@ public:
     // Play seconds since the last popup or reset, and whether a day transition runs.
     float AdTimer() const { return adTimer; }
     bool DayTransitionRunning() const { return dayTransitionRunning; }
+    // The last day has been lost: no further day begins and hits are refused.
+    bool OutOfDays() const { return outOfDays; }
 
     // Called by other components.
     void PlayItemGrabSound();
@@ -152,6 +158,7 @@ private:
 
     float adTimer = 0;
     bool dayTransitionRunning = false;
+    bool outOfDays = false;
     int appPauseListener = 0;
 
     // Taken from `player` when play starts.

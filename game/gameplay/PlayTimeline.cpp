@@ -33,6 +33,7 @@ void PlayTimeline::Start() {
     if (!playerDetection) playerDetection = world().FindObjectOfType<PlayerDetection>();
     if (GameManager* manager = GameManager::instance.Get()) {
         WatchPanel(manager->FailPanel.Get());
+        WatchPanel(manager->OutOfDaysPanel.Get());
         WatchPanel(manager->CompletePanel.Get());
     }
     for (const engine::Ref<engine::GameObject>& panel : extraPanels) WatchPanel(panel.Get());
@@ -52,6 +53,7 @@ PlayTimeline::Snapshot PlayTimeline::Take() const {
     if (const GameManager* manager = GameManager::instance.Get()) {
         s.day = manager->currentDay;
         s.maxDays = manager->maxDays;
+        s.outOfDays = manager->OutOfDays();
         s.keys = manager->Keys;
         s.hasKey = manager->hasKey;
         s.hasRemote = manager->hasRemote;
@@ -74,11 +76,9 @@ void PlayTimeline::Compare(const Snapshot& before, const Snapshot& now) {
         Write("Hexmora: " + StateName(before.enemyState) + " -> " + StateName(now.enemyState));
     if (now.enemyAttacking && !before.enemyAttacking) Write("caught by Hexmora");
     if (now.enemyAlive != before.enemyAlive && now.enemyState >= 0) Write(now.enemyAlive ? "Hexmora is back" : "Hexmora died");
-    if (now.day != before.day) {
-        // The controller counts one past the last day when the days run out: no such day begins.
-        if (now.day > now.maxDays) Write("no days left after day " + std::to_string(before.day) + " of " + std::to_string(now.maxDays));
-        else Write("day changed: " + std::to_string(before.day) + " -> " + std::to_string(now.day));
-    }
+    if (now.day != before.day) Write("day changed: " + std::to_string(before.day) + " -> " + std::to_string(now.day));
+    if (now.outOfDays && !before.outOfDays)
+        Write("no days left after day " + std::to_string(now.day) + " of " + std::to_string(now.maxDays));
     if (now.hasKey && !before.hasKey) Write("key picked");
     else if (now.keys > before.keys) Write("key picked (keys: " + std::to_string(now.keys) + ")");
     if (now.hasRemote && !before.hasRemote) Write("remote picked");

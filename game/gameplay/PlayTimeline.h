@@ -39,6 +39,7 @@ private:
         bool valid = false;
         int day = 0;
         int maxDays = 0;
+        bool outOfDays = false;
         int keys = 0;
         bool hasKey = false;
         bool hasRemote = false;

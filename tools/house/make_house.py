@@ -667,11 +667,11 @@ def button(name, text, rect, on_click=None, id=None, color=(0.18, 0.1, 0.1, 0.85
 
 
 def panel(name, id, title, buttons, color=(0.02, 0.01, 0.01, 0.88), active=False, title_color=(0.9, 0.2, 0.15, 1),
-          subtitle=None):
+          subtitle=None, subtitle_id=None):
     children = [label(title, 54, title_color, name="Title",
                       rect=ui_rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 150], [900, 90]))]
     if subtitle:
-        children.append(label(subtitle, 24, (0.8, 0.76, 0.7, 1), name="Subtitle",
+        children.append(label(subtitle, 24, (0.8, 0.76, 0.7, 1), name="Subtitle", id=subtitle_id,
                               rect=ui_rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 80], [900, 40])))
     n = len(buttons)
     for i, (bname, btext, bid, click) in enumerate(buttons):
@@ -765,12 +765,15 @@ def hud_template():
         obj("Blood Panel", id="bloodPanel", active=False, comps=[ui_full(), comp("Image", {"color": [0.45, 0, 0, 0.75], "raycastTarget": False})],
             children=[label("IT HAS YOU", 64, (1, 0.85, 0.8, 1))]),
         obj("Black Blink", id="blackBlink", active=False, comps=[ui_full(), comp("Image", {"color": [0, 0, 0, 1]})]),
-        # Caught: live through the next day (the controller's day transition; after the last day it
-        # shows this panel for good), start over, or leave.
+        # Caught: live through the next day (the controller's day transition), start over, or leave.
         panel("Fail Panel", "failPanel", "CAUGHT", [
             ("Next Day Button", "Next day", "failNextDay", None),
             ("Restart Button", "Restart", "failRestart", None),
             ("Home Button", "Home", "failHome", None)], subtitle="Hexmora found you."),
+        # The last day lost: the end of the night, with the days survived and no next day.
+        panel("Out Of Days Panel", "outOfDaysPanel", "OUT OF DAYS", [
+            ("Restart Button", "Restart", "outOfDaysRestart", None),
+            ("Home Button", "Home", "outOfDaysHome", None)], subtitle="Days survived", subtitle_id="daysSurvivedText"),
         panel("Pause Panel", "pausePanel", "PAUSED", [
             ("Resume Button", "Resume", "pauseResume", None),
             ("Restart Button", "Restart", "pauseRestart", None),
@@ -826,6 +829,8 @@ def hud_bindings(beds):
         "Fail Panel/Next Day Button": click(bind(gm, "GameManager", "Resume"), bind(gm, "GameManager", "OnPlayerHitByHexmora")),
         "Fail Panel/Restart Button": click(bind(gm, "GameManager", "RestartGame")),
         "Fail Panel/Home Button": click(bind(gm, "GameManager", "Home")),
+        "Out Of Days Panel/Restart Button": click(bind(gm, "GameManager", "RestartGame")),
+        "Out Of Days Panel/Home Button": click(bind(gm, "GameManager", "Home")),
         "Pause Panel/Resume Button": click(bind(gm, "GameManager", "Resume")),
         "Pause Panel/Restart Button": click(bind(gm, "GameManager", "RestartGame")),
         "Pause Panel/Home Button": click(bind(gm, "GameManager", "Home")),
@@ -936,7 +941,10 @@ def enemy_controller():
 
 
 def build_enemy():
-    starts = [(-6.5, 7.5), (6.5, -3.0), (6.5, 7.5), (-6.5, -3.0), (5.0, -8.0)]
+    # Where each day finds the enemy: out of sight of the player's start in the living room (more
+    # than its 5 units of sight away) and at least 13 units of path from it, so a cat that stands
+    # still is not caught in the first seconds of a day; never behind a locked door.
+    starts = [(-6.5, 7.5), (9.0, 3.2), (-1.0, 8.8), (-9.0, 9.0), (-4.5, 6.5)]
     start_objs = [obj("Day %d Start" % (i + 1), [x, 0, z], [0, 180 if z > 0 else 0, 0], id="dayStart%d" % (i + 1))
                   for i, (x, z) in enumerate(starts)]
     hexmora = obj("Hexmora", [starts[0][0], 0, starts[0][1]], [0, 180, 0], id="hexmora", tag="Enemy", comps=[
@@ -1277,6 +1285,7 @@ def build_scene():
     gm = obj("Game Manager", id="gameManager", comps=[comp("GameManager", {
         "maxDays": 5, "player": "player", "playerStartPoint": "playerStart",
         "KeysCounter": HUD + "keysText", "LevelTxt": HUD + "dayText", "FailPanel": HUD + "failPanel",
+        "OutOfDaysPanel": HUD + "outOfDaysPanel", "DaysSurvivedTxt": HUD + "daysSurvivedText",
         "PausePanel": HUD + "pausePanel", "HitPanel": HUD + "hitPanel", "CompletePanel": HUD + "completePanel",
         "BlackBlinkPanel": HUD + "blackBlink", "AdPopupPanel": HUD + "adPopup", "LevelUp": HUD + "levelUp",
         "FlashLight": "player/torch", "FlashOnButton": HUD + "torchOnButton", "FlashOffButton": HUD + "torchOffButton",

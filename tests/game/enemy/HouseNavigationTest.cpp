@@ -1,7 +1,8 @@
 // The house's navigation mesh as Hexmora uses it: every room's floor can be reached from where it
 // starts (the rooms behind locked doors once those doors open), nothing it can't climb to is
 // walkable (no polygon above 2.2 on ceilings, roofs or furniture tops), and its wander moves
-// nearly always reach their point (at most one in ten over two minutes, with a few seeds).
+// nearly always reach their point (at most one in ten over two minutes, with a few seeds); each
+// day it starts out of sight of the player and far from it along the path.
 
 #include "engine/app/EngineTypes.h"
 #include "engine/core/GameObject.h"
@@ -124,6 +125,32 @@ TEST(HouseNavigationTest, WanderMovesReachTheirPoints) {
         partial += enemy->PartialWanderMoves();
     }
     EXPECT_LE(partial * 10, moves) << partial << " of " << moves << " wander moves got a partial path";
+}
+
+TEST(HouseNavigationTest, EachDayTheEnemyStartsOutOfSightAndFarAlongThePath) {
+    std::unique_ptr<World> world = LoadHouse();
+    ASSERT_TRUE(world);
+    NavigationWorld& navigation = NavigationWorld::Of(*world);
+    Hexmora* enemy = Hexmora::instance.Get();
+    ASSERT_NE(enemy, nullptr);
+    engine::GameObject* playerStart = world->FindByPath("Player Start");
+    ASSERT_NE(playerStart, nullptr);
+    const Vec3 player = playerStart->transform().position();
+    ASSERT_EQ(enemy->dayStartPositions.size(), 5u);
+    for (size_t day = 0; day < enemy->dayStartPositions.size(); ++day) {
+        SCOPED_TRACE("day " + std::to_string(day + 1));
+        engine::Transform* start = enemy->dayStartPositions[day].Get();
+        ASSERT_NE(start, nullptr);
+        EXPECT_GT(engine::Distance(start->position(), player), enemy->detectionRadius) << "seen from the start";
+        engine::NavMeshHit from = navigation.SamplePosition(start->position(), 0.5f);
+        engine::NavMeshHit to = navigation.SamplePosition(player, 1.0f);
+        ASSERT_TRUE(from.found && to.found);
+        engine::NavMeshPath path = navigation.CalculatePath(from.position, to.position);
+        ASSERT_EQ(path.status, NavMeshPathStatus::Complete) << "it can walk to the player (no locked room)";
+        float length = 0;
+        for (size_t i = 1; i < path.corners.size(); ++i) length += engine::Distance(path.corners[i - 1], path.corners[i]);
+        EXPECT_GE(length, 8.0f);
+    }
 }
 
 } // namespace

@@ -333,13 +333,43 @@ TEST(GameManagerDayTest, TheFifthTransitionFailsWithoutRespawnOrEnemyReset) {
     enemy->isAlive = false;
     s.gm->OnPlayerHitByHexmora();
     s.FinishTransition();
-    EXPECT_TRUE(s.Shown(s.gm->FailPanel));
+    EXPECT_TRUE(s.Shown(s.gm->FailPanel)) << "without an out-of-days panel the fail panel ends play";
     EXPECT_EQ(s.TimeScale(), 0);
-    EXPECT_EQ(s.gm->currentDay, 6);
+    EXPECT_EQ(s.gm->currentDay, 5) << "nothing counts past maxDays";
+    EXPECT_TRUE(s.gm->OutOfDays());
     EXPECT_EQ(s.gm->LevelTxt->text, "Day 5 of 5");
     EXPECT_EQ(playerObject.transform().position(), Vec3(9, 0, 9)) << "no respawn on the failing day";
     EXPECT_FALSE(enemy->isAlive) << "no enemy reset on the failing day";
     EXPECT_FALSE(s.gm->DayTransitionRunning());
+
+    // The fail panel's "Next day" (time on again, another hit) starts nothing more.
+    s.gm->Resume();
+    s.gm->OnPlayerHitByHexmora();
+    EXPECT_FALSE(s.gm->DayTransitionRunning());
+    s.FinishTransition();
+    EXPECT_EQ(s.gm->currentDay, 5);
+    EXPECT_FALSE(enemy->isAlive);
+}
+
+TEST(GameManagerDayTest, RunningOutOfDaysShowsItsOwnPanelWithTheDaysSurvived) {
+    PlayScene s;
+    GameObject& panel = s.tw.Create("Out Of Days");
+    GameObject& textObject = s.tw.Create("Days Survived", &panel);
+    s.gm->OutOfDaysPanel = &panel;
+    s.gm->DaysSurvivedTxt = textObject.AddComponent<engine::Text>();
+    panel.SetActive(false);
+    s.gm->maxDays = 2;
+    s.gm->OnPlayerHitByHexmora();
+    s.FinishTransition();
+    ASSERT_EQ(s.gm->currentDay, 2);
+    EXPECT_FALSE(panel.activeSelf());
+    s.gm->OnPlayerHitByHexmora();
+    s.FinishTransition();
+    EXPECT_TRUE(panel.activeSelf());
+    EXPECT_FALSE(s.Shown(s.gm->FailPanel));
+    EXPECT_EQ(s.gm->DaysSurvivedTxt->text, "Days survived: 2 of 2");
+    EXPECT_EQ(s.TimeScale(), 0);
+    EXPECT_EQ(s.gm->currentDay, 2);
 }
 
 TEST(GameManagerDayTest, DeactivatingTheControllerMidTransitionDoesNotBlockTheNext) {

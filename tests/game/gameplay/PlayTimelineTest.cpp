@@ -115,10 +115,11 @@ TEST(PlayTimeline, PlayControllerChanges) {
     s.tw.Frame();
     s.gm->currentDay = 2;
     s.tw.Frame();
-    s.gm->currentDay = 6;  // one past maxDays 5: the days ran out
-    s.tw.Frame();
+    s.gm->maxDays = 2;
+    s.gm->OnPlayerHitByHexmora();  // the last day lost: the days ran out
+    s.tw.Frames(120);
     EXPECT_EQ(s.TakeLines(), (Lines{"key picked", "key picked (keys: 2)", "remote picked", "day changed: 1 -> 2",
-                                    "no days left after day 2 of 5"}));
+                                    "no days left after day 2 of 2", "Fail Panel shown", "time stopped"}));
 }
 
 TEST(PlayTimeline, PanelsDoorsAndTimeInThatOrderWithinAFrame) {
