@@ -3,7 +3,9 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <filesystem>
 
 namespace engine {
@@ -12,6 +14,36 @@ Color Image::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
     const uint8_t* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+Image Image::HalfSize() const {
+    Image half;
+    if (empty()) return half;
+    half.width = std::max(1, width / 2);
+    half.height = std::max(1, height / 2);
+    half.pixels.resize(static_cast<size_t>(half.width) * static_cast<size_t>(half.height) * 4);
+    // Source columns [x0, x1) and rows [y0, y1) of one target pixel.
+    auto span = [](int i, int halfSide, int side) {
+        int from = i * side / halfSide;
+        int to = i + 1 == halfSide ? side : (i + 1) * side / halfSide;
+        return std::pair{from, to};
+    };
+    for (int y = 0; y < half.height; ++y) {
+        auto [y0, y1] = span(y, half.height, height);
+        for (int x = 0; x < half.width; ++x) {
+            auto [x0, x1] = span(x, half.width, width);
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint8_t* p = &pixels[(static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)) * 4];
+                    for (int c = 0; c < 4; ++c) sum[c] += p[c];
+                }
+            const unsigned n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+            uint8_t* out = &half.pixels[(static_cast<size_t>(y) * static_cast<size_t>(half.width) + static_cast<size_t>(x)) * 4];
+            for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+        }
+    }
+    return half;
 }
 
 bool Image::SavePng(const std::string& path, std::string& error) const {

@@ -26,6 +26,9 @@ struct Image {
     // Decodes PNG bytes into RGBA; nothing with `error` filled when they are broken, are no PNG,
     // or claim a picture beyond the limits below (checked before anything is decoded).
     static std::optional<Image> Decode(std::string_view bytes, std::string& error);
+    // The next mipmap level: half the size on each side (at least 1), each pixel the mean of the
+    // two-by-two block it stands for (a last odd row or column joins the block before it).
+    Image HalfSize() const;
 
     static constexpr int kMaxSide = 8192;
     static constexpr int64_t kMaxPixels = 64'000'000;

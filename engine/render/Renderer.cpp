@@ -420,8 +420,13 @@ struct Renderer::Impl {
             gl.GenTextures(1, &id);
             gl.BindTexture(GL_TEXTURE_2D, id);
             gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data());
-            gl.GenerateMipmap(GL_TEXTURE_2D);
+            // The mipmaps are made here rather than by glGenerateMipmap: a software driver
+            // (llvmpipe) builds and compiles blit shaders for that, tens of milliseconds at start.
+            int level = 0;
+            for (Image mip = std::move(*image);; mip = mip.HalfSize(), ++level) {
+                gl.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, mip.width, mip.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, mip.pixels.data());
+                if (mip.width == 1 && mip.height == 1) break;
+            }
             gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -76,6 +77,46 @@ TEST(ImageDecode, ContentPngsDecodeWhole) {
     ASSERT_TRUE(image) << error;
     EXPECT_GT(image->width, 0);
     EXPECT_EQ(image->pixels.size(), static_cast<size_t>(image->width) * image->height * 4);
+}
+
+// A picture whose pixel (x, y) holds the grey value `value(x, y)` in every channel.
+template <class F>
+Image Grey(int width, int height, F value) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c) image.pixels.push_back(static_cast<uint8_t>(value(x, y)));
+    return image;
+}
+
+TEST(ImageMipmapTest, EachLevelHalvesTheSidesAndAveragesTheBlocksItStandsFor) {
+    struct Case {
+        int width, height;
+        int halfWidth, halfHeight;
+        std::vector<int> expected;  // grey values of the half-size picture, rows from the top
+    };
+    // Pixel (x, y) of the source is 10 * x + 40 * y.
+    const Case cases[] = {
+        {4, 2, 2, 1, {25, 45}},   // (0 + 10 + 40 + 50) / 4, then (20 + 30 + 60 + 70) / 4
+        {2, 4, 1, 2, {25, 105}},
+        {3, 2, 1, 1, {30}},       // an odd last column joins the block before it: six pixels
+        {5, 3, 2, 1, {45, 70}},   // columns 0-1 and 2-4, rows 0-2
+        {1, 1, 1, 1, {0}},        // the last level stays one pixel
+        {4, 1, 2, 1, {5, 25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        Image source = Grey(c.width, c.height, [](int x, int y) { return 10 * x + 40 * y; });
+        Image half = source.HalfSize();
+        ASSERT_EQ(half.width, c.halfWidth);
+        ASSERT_EQ(half.height, c.halfHeight);
+        ASSERT_EQ(half.pixels.size(), c.expected.size() * 4);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(half.pixels[i * 4 + static_cast<size_t>(ch)], c.expected[i]) << "pixel " << i;
+    }
+    EXPECT_TRUE(Image{}.HalfSize().empty());
 }
 
 } // namespace
