@@ -308,9 +308,9 @@ def build_furniture():
     fabric = lambda c: material(list(c), TEX_NOISE, [2, 2])
     return obj("Furniture", children=[
         # Living room
-        # Clear of the living chest's exit and of the player's start, so a cat leaving the chest
-        # comes out on open floor.
-        table("Coffee Table", 0.6, -5.1, 1.2, 0.7, 0.45),
+        # Clear of the living chest's exit, the study door and the player's start, so a cat leaving
+        # the chest comes out on open floor.
+        table("Coffee Table", 1.0, -2.9, 1.2, 0.7, 0.45),
         block("Sofa", 1.9, -4.5, 0.9, 0.8, 2.2, fabric([0.35, 0.12, 0.12])),
         block("Bookcase", -2.7, -1.2, 0.4, 2.0, 1.6, wood((0.35, 0.26, 0.2))),
         # Kitchen
@@ -1048,7 +1048,7 @@ def build_items():
     return obj("Items", children=[
         # Right in front of the player at the start: the first thing to pick up and throw.
         item("Vase", "Start Vase", [0, 0.01, -2.6], save_id="GamePlayTQ_StartVase"),
-        item("Book", "Living Book", [0.6, 0.46, -5.1], save_id="GamePlayTQ_LivingBook"),
+        item("Book", "Living Book", [1.0, 0.46, -2.9], save_id="GamePlayTQ_LivingBook"),
         item("Ball", "Living Ball", [1.0, 0.01, -2.2]),
         item("Plate", "Kitchen Plate 1", [-6.8, 0.76, -3.2]),
         item("Plate", "Kitchen Plate 2", [-6.2, 0.76, -3.0]),
