@@ -122,8 +122,12 @@ struct Renderer::Impl {
         ShaderProgram program;
         LitUniforms u{};
         bool cameraSet = false;  // this camera's uniforms are in
+        bool failed = false;     // did not build; the fullest variant stands in
     };
     static constexpr int kLitVariants = (LightSelection::kMaxPerObject + 1) * 2;
+    static constexpr int kFullestVariant = kLitVariants - 1;
+    std::string litHeader;
+    std::string variantError;  // a lazily built variant that failed, for the renderer to log
     std::array<LitVariant, kLitVariants> litVariants;
     LitVariant* current = nullptr;
     LitUniforms u{};  // the current variant's
@@ -204,24 +208,41 @@ struct Renderer::Impl {
         depth.Release(gl);
     }
 
+    // One lit variant, built the first time a group needs it: each costs a software driver a
+    // link and about 2 MB, and a scene seldom needs all ten at once.
+    bool BuildVariant(int index, std::string& error) {
+        LitVariant& v = litVariants[static_cast<size_t>(index)];
+        if (v.program.id()) return true;
+        if (v.failed) return false;
+        const int lights = index / 2;
+        const bool shadowed = index % 2 != 0;
+        std::string defines = litHeader + "#define LOCAL_LIGHTS " + std::to_string(lights) + "\n#define SHADOWED " +
+                              std::to_string(shadowed ? 1 : 0) + "\n";
+        if (!v.program.Build(gl, "lit shader", defines, std::string(shaders::kInstancedInputs) + shaders::kLitVertex,
+                             shaders::kLitFragment, error)) {
+            v.failed = true;
+            return false;
+        }
+        GLuint p = v.program.id();
+        auto U = [&](const char* name) { return gl.GetUniformLocation(p, name); };
+        v.u = {U("uViewProjection"),    U("uUvScale"),       U("uColor"),          U("uEmission"),   U("uUnlit"),
+               U("uTexture"),           U("uAmbient"),       U("uCameraPos"),      U("uFog"),        U("uFogColor"),
+               U("uDirectionalCount"),  U("uLightPosition"), U("uLightDirection"), U("uLightColor"), U("uLightCone"),
+               U("uShadowLight"),       U("uShadowStrength"), U("uShadowMatrix"),  U("uShadowMap")};
+        gl.UseProgram(p);
+        // Two sampler kinds may not share a texture unit, even when one goes unread.
+        gl.Uniform1i(v.u.texture, 0);
+        gl.Uniform1i(v.u.shadowMap, 1);
+        if (current) gl.UseProgram(current->program.id());
+        return true;
+    }
+
     bool Build(const std::string& header, std::string& error) {
         std::string inputs = shaders::kInstancedInputs;
-        for (int lights = 0; lights <= LightSelection::kMaxPerObject; ++lights)
-            for (int shadowed = 0; shadowed < 2; ++shadowed) {
-                LitVariant& v = litVariants[static_cast<size_t>(VariantIndex(lights, shadowed != 0))];
-                std::string defines = header + "#define LOCAL_LIGHTS " + std::to_string(lights) + "\n#define SHADOWED " + std::to_string(shadowed) + "\n";
-                if (!v.program.Build(gl, "lit shader", defines, inputs + shaders::kLitVertex, shaders::kLitFragment, error)) return false;
-                GLuint p = v.program.id();
-                auto U = [&](const char* name) { return gl.GetUniformLocation(p, name); };
-                v.u = {U("uViewProjection"),    U("uUvScale"),       U("uColor"),          U("uEmission"),   U("uUnlit"),
-                       U("uTexture"),           U("uAmbient"),       U("uCameraPos"),      U("uFog"),        U("uFogColor"),
-                       U("uDirectionalCount"),  U("uLightPosition"), U("uLightDirection"), U("uLightColor"), U("uLightCone"),
-                       U("uShadowLight"),       U("uShadowStrength"), U("uShadowMatrix"),  U("uShadowMap")};
-                gl.UseProgram(p);
-                // Two sampler kinds may not share a texture unit, even when one goes unread.
-                gl.Uniform1i(v.u.texture, 0);
-                gl.Uniform1i(v.u.shadowMap, 1);
-            }
+        litHeader = header;
+        // The fullest variant is built now: it proves the lit shader compiles here, and serves any
+        // group whose own variant would not build.
+        if (!BuildVariant(kFullestVariant, error)) return false;
         if (!effect.Build(gl, "effect shader", header, shaders::kEffectVertex, shaders::kEffectFragment, error)) return false;
         if (!outline.Build(gl, "outline shader", header, inputs + shaders::kOutlineVertex, shaders::kSolidFragment, error)) return false;
         if (!depth.Build(gl, "shadow depth shader", header, inputs + shaders::kDepthVertex, shaders::kDepthFragment, error)) return false;
@@ -596,6 +617,10 @@ struct Renderer::Impl {
 
     // Makes a lit variant current, giving it this camera's uniforms the first time.
     void UseVariant(int index) {
+        if (std::string error; !BuildVariant(index, error)) {
+            if (!error.empty()) variantError = error;
+            index = kFullestVariant;
+        }
         LitVariant& v = litVariants[static_cast<size_t>(index)];
         if (current == &v) return;
         current = &v;
@@ -1160,6 +1185,10 @@ void Renderer::DrawFrame(World& world) {
     for (Camera* camera : Camera::allCameras(world)) {
         camera->SetPixelSize(viewportWidth_, viewportHeight_);
         r.DrawCamera(world, *camera, settings, shadowLight, shadowMatrix, stats_);
+    }
+    if (!r.variantError.empty()) {
+        world.log().Error(r.variantError + "; drawing with the fullest lit shader instead");
+        r.variantError.clear();
     }
     gl.BindVertexArray(0);
     if (r.sceneTarget) {
