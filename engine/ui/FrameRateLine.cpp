@@ -28,9 +28,10 @@ FrameRateLine& FrameRateLine::Create(World& world) {
 
     GameObject& panel = world.CreateObject("Backing", &root);
     RectTransform* rect = panel.AddComponent<RectTransform>();
-    rect->anchorMin = rect->anchorMax = rect->pivot = {0, 1};
-    rect->anchoredPosition = {8, -8};
-    rect->sizeDelta = {230, 34};
+    // The bottom-left corner: play screens keep their counters along the top.
+    rect->anchorMin = rect->anchorMax = rect->pivot = {0, 0};
+    rect->anchoredPosition = {6, 4};
+    rect->sizeDelta = {200, 30};
     UiImage* backing = panel.AddComponent<UiImage>();
     backing->color = {0, 0, 0, 0.55f};
     backing->raycastTarget = false;
@@ -41,7 +42,7 @@ FrameRateLine& FrameRateLine::Create(World& world) {
     labelRect->anchorMax = {1, 1};
     labelRect->sizeDelta = {-16, 0};
     Text* label = labelObject.AddComponent<Text>();
-    label->fontSize = 20;
+    label->fontSize = 18;
     label->alignment = TextAlignment::MiddleLeft;
     label->wrap = false;
     label->richText = false;

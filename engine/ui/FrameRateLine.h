@@ -1,5 +1,5 @@
 #pragma once
-// The optional frame-rate line: a small label in the window's top-left corner giving frames per
+// The optional frame-rate line: a small label in the window's bottom-left corner giving frames per
 // second and the mean frame time over the last half second ("58 fps  17.2 ms"). F3 shows or hides
 // it; the choice is stored under "ShowFrameRate" (1 shown, 0 hidden; hidden when absent), so it
 // stays as the player left it. The window driver puts one in every windowed run; it survives
