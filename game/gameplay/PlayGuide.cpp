@@ -101,9 +101,10 @@ void PlayGuide::WatchForHints() {
         hadKey = manager->hasKey;
         hadRemote = manager->hasRemote;
     }
-    if (const Hexmora* enemy = Hexmora::instance.Get(); enemy && enemy->isChasing && !sawChase) {
-        sawChase = true;
-        ShowHintOnce(std::string(kHideHint), hideHint);
+    if (const Hexmora* enemy = Hexmora::instance.Get()) {
+        // Each chase offers the hint, until one has shown it.
+        if (enemy->isChasing && !sawChase) ShowHintOnce(std::string(kHideHint), hideHint);
+        sawChase = enemy->isChasing;
     }
     if (PlayerDetection* scanner = Detection(); scanner && scanner->HeldItem() && !hadItem) {
         hadItem = true;
@@ -118,20 +119,39 @@ void PlayGuide::ShowToast(const std::string& message) {
 }
 
 bool PlayGuide::ShowHintOnce(const std::string& id, const std::string& message) {
-    engine::SettingsStore& store = world().settings();
     const std::string key = std::string(kHintKeyPrefix) + id;
-    if (store.GetInt(key, 0) == 1) return false;
-    store.SetInt(key, 1);
-    if (!store.Flush()) world().log().Warning("PlayGuide: could not store that hint '" + id + "' was shown.");
-    if (message.empty()) return true;
-    if (!shownHint.empty()) {
-        waitingHints.push_back(message);
-        return true;
-    }
-    shownHint = message;
-    hintEnds = world().time().time() + hintSeconds;
-    SetLine(hintText.Get(), shownHint);
+    if (world().settings().GetInt(key, 0) == 1) return false;
+    if (message.empty()) return false;
+    bool waiting = shownHintId == id;
+    for (const Hint& hint : waitingHints) waiting = waiting || hint.id == id;
+    if (!waiting) waitingHints.push_back({id, message});
+    ShowNextHint();
     return true;
+}
+
+bool PlayGuide::PlayIsHeld() const {
+    if (world().time().timeScale() <= 0) return true;  // a panel holds play
+    const Hexmora* enemy = Hexmora::instance.Get();
+    return enemy && enemy->CurrentState() == Hexmora::AIState::Attack;  // the catch and its cutscene
+}
+
+void PlayGuide::ShowNextHint() {
+    if (!shownHint.empty() || PlayIsHeld()) return;
+    const Hexmora* enemy = Hexmora::instance.Get();
+    while (!waitingHints.empty()) {
+        Hint hint = waitingHints.front();
+        waitingHints.pop_front();
+        // Advice to hide from a chase that is over would only confuse.
+        if (hint.id == kHideHint && enemy && !enemy->isChasing) continue;
+        engine::SettingsStore& store = world().settings();
+        store.SetInt(std::string(kHintKeyPrefix) + hint.id, 1);
+        if (!store.Flush()) world().log().Warning("PlayGuide: could not store that hint '" + hint.id + "' was shown.");
+        shownHintId = hint.id;
+        shownHint = hint.message;
+        hintEnds = world().time().time() + hintSeconds;
+        SetLine(hintText.Get(), shownHint);
+        return;
+    }
 }
 
 void PlayGuide::AdvanceMessages() {
@@ -142,13 +162,10 @@ void PlayGuide::AdvanceMessages() {
     }
     if (!shownHint.empty() && engine::Time::HasReached(now, hintEnds)) {
         shownHint.clear();
-        if (!waitingHints.empty()) {
-            shownHint = waitingHints.front();
-            waitingHints.pop_front();
-            hintEnds = now + hintSeconds;
-        }
-        SetLine(hintText.Get(), shownHint);
+        shownHintId.clear();
+        SetLine(hintText.Get(), "");
     }
+    ShowNextHint();
 }
 
 void PlayGuide::Refresh() {

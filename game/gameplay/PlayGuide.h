@@ -51,6 +51,9 @@ public:
     // A short message over play, replacing the one shown.
     void ShowToast(const std::string& message);
     // Shows hint `id` unless this profile has seen it; false when it had (nothing shown then).
+    // A hint waits while another shows and while play is held (a panel, the catch); it counts as
+    // seen once it is on the screen. How to hide is dropped unseen when the chase is over by its
+    // turn, and offered again at the next chase.
     bool ShowHintOnce(const std::string& id, const std::string& message);
 
     // The goal as the goal line reads it, without the "Goal: " in front.
@@ -88,8 +91,14 @@ private:
     std::string shownToast;
     double toastEnds = 0;
     std::string shownHint;
+    std::string shownHintId;
     double hintEnds = 0;
-    std::deque<std::string> waitingHints;  // a hint never cuts another short
+    struct Hint {
+        std::string id, message;
+    };
+    bool PlayIsHeld() const;
+    void ShowNextHint();
+    std::deque<Hint> waitingHints;  // a hint never cuts another short
     bool hadKey = false, hadRemote = false, hadItem = false, sawChase = false;
 };
 

@@ -171,6 +171,19 @@ TEST(PlayGuideTest, EachHintShowsOncePerProfileAndNeverCutsAnotherShort) {
     EXPECT_FALSE(next.Shown(next.hint));
 }
 
+TEST(PlayGuideTest, AHintWaitsWhilePlayIsHeldAndCountsAsSeenOnlyOnceShown) {
+    GuideScene s;
+    s.tw->time().SetTimeScale(0);  // the pause panel
+    EXPECT_TRUE(s.guide->ShowHintOnce("Noise", "noise!"));
+    s.tw.Frame();
+    EXPECT_FALSE(s.Shown(s.hint)) << "nothing over a panel";
+    EXPECT_EQ(s.tw->settings().GetInt("FirstNightHint_Noise"), 0) << "not seen yet";
+    s.tw->time().SetTimeScale(1);
+    s.tw.Frame();
+    EXPECT_EQ(s.hint->text, "noise!");
+    EXPECT_EQ(s.tw->settings().GetInt("FirstNightHint_Noise"), 1);
+}
+
 TEST(PlayGuideTest, WithoutAnEscapeDoorTheGoalIsToSurvive) {
     TestWorld tw;
     engine::GameObject& hud = tw.Create("Play HUD", nullptr, false);
