@@ -10,6 +10,7 @@
 #include "game/gameplay/PlayerRootMarker.h"
 #include "game/interaction/BedHideArea.h"
 #include "game/interaction/PlayerDetection.h"
+#include "game/objectives/TaskManager.h"
 
 #include <string>
 
@@ -95,7 +96,10 @@ void DesktopControls::LateUpdate() {
         if (cursorLocked) SetCursor(false);
         return;
     }
-    SetCursor(TimeRuns(world()));
+    // The task chain's success panel leaves time running but wants its Next button pressed.
+    const TaskManager* tasks = TaskManager::Instance.Get();
+    const engine::GameObject* taskPanel = tasks ? tasks->successPanel.Get() : nullptr;
+    SetCursor(TimeRuns(world()) && !(taskPanel && taskPanel->activeInHierarchy()));
 }
 
 void DesktopControls::OnDisable() {

@@ -1,7 +1,7 @@
 #pragma once
 // Keyboard and mouse play, placed once in a play scene: the mouse is captured while the game runs
-// and freed while time stands still (pause, fail, complete and ad panels), so their buttons can be
-// clicked; Esc pauses and resumes; keys stand in for the on-screen action buttons a captured
+// and freed while time stands still (pause, fail, complete and ad panels) or the task chain's
+// success panel is up, so their buttons can be clicked; Esc pauses and resumes; keys stand in for the on-screen action buttons a captured
 // mouse cannot click; the left button fires the player's laser gun while held.
 //
 // Gamepads need no bindings of their own: the input layer turns X into E (pick or door), the

@@ -186,15 +186,24 @@ void FirstPersonController::Update() {
     // press their buttons, so its motion must not turn the view behind them, and the crosshair
     // has no place over them. The first frame after them is skipped too: capturing the mouse
     // again can report the jump to the window's centre as motion.
+    // Likewise where the mouse is captured for look (the desktop), a pointer set free belongs to a
+    // panel's buttons; where nothing ever captures it (touch), a free pointer is the only kind.
+    engine::Input& input = world().input();
+    bool captured = input.cursorLockMode() == engine::CursorLockMode::Locked;
+    pointerEverCaptured = pointerEverCaptured || captured;
     bool timeRuns = world().time().timeScale() > 0;
-    if (timeRuns && timeWasStopped) ApplyLookSpeedSetting();  // the settings may have changed meanwhile
-    if (timeRuns && !timeWasStopped) Look();
-    timeWasStopped = !timeRuns;
+    bool lookHeld = !timeRuns || (pointerEverCaptured && !captured);
+    if (!timeRuns) lookSpeedStale = true;
+    if (timeRuns && lookSpeedStale) {
+        ApplyLookSpeedSetting();  // the settings may have changed meanwhile
+        lookSpeedStale = false;
+    }
+    if (!lookHeld && !lookWasHeld) Look();
+    lookWasHeld = lookHeld;
     if (crosshair) ShowCrosshair(timeRuns);
     Zoom(dt);
     Sprint(dt);
 
-    engine::Input& input = world().input();
     if (enableJump && input.GetKeyDown(jumpKey) && isGrounded) Jump();
 
     if (enableCrouch) {

@@ -22,6 +22,7 @@
 #include "game/interaction/HideSpot.h"
 #include "game/interaction/Item.h"
 #include "game/interaction/PlayerDetection.h"
+#include "game/objectives/TaskManager.h"
 #include "game/objectives/RackSequencePlacer.h"
 #include "support/TestWorld.h"
 
@@ -237,6 +238,22 @@ TEST(DesktopControlsTest, TheMouseIsCapturedWhilePlayingAndFreedWhileTimeStands)
         r.tw.Frame();
         EXPECT_EQ(r.cursor(), CursorLockMode::Locked) << "captured again once play goes on";
     }
+}
+
+TEST(DesktopControlsTest, TheMouseIsFreedForTheTaskPanelsNextButton) {
+    Rig r;
+    auto* tasks = r.tw.Create("TaskManager").AddComponent<TaskManager>();
+    GameObject& panel = r.tw.Create("TaskSuccessPanel");
+    tasks->successPanel = &panel;
+    r.tw.Frame();  // the chain's start hides its panel
+    EXPECT_EQ(r.cursor(), CursorLockMode::Locked);
+    panel.SetActive(true);  // a task done: time goes on, but Next wants clicking
+    r.tw.Frame();
+    EXPECT_EQ(r.timeScale(), 1);
+    EXPECT_EQ(r.cursor(), CursorLockMode::None);
+    panel.SetActive(false);
+    r.tw.Frame();
+    EXPECT_EQ(r.cursor(), CursorLockMode::Locked);
 }
 
 TEST(DesktopControlsTest, TheMouseIsFreedWhenTheControlsGoAway) {

@@ -371,6 +371,32 @@ TEST(FirstPersonControllerLookTest, APanelThatStopsTimeStopsLookAndHidesTheCross
     EXPECT_FLOAT_EQ(p.fpc->Pitch(), -20) << "then look works as before";
 }
 
+TEST(FirstPersonControllerLookTest, WhereTheMouseIsCapturedAFreedPointerTurnsNothing) {
+    PlayerRig p;
+    // Touch: nothing ever captures the pointer, and look works with it free.
+    p.input().AddAxisDelta("Mouse Y", 5);
+    p.tw.Frame();
+    EXPECT_FLOAT_EQ(p.fpc->Pitch(), -10);
+
+    // The desktop captures it for play...
+    p.input().SetCursorLockMode(engine::CursorLockMode::Locked);
+    p.input().AddAxisDelta("Mouse Y", 5);
+    p.tw.Frame();
+    EXPECT_FLOAT_EQ(p.fpc->Pitch(), -20);
+    // ...and frees it for a panel that leaves time running (the task chain's success panel).
+    p.input().SetCursorLockMode(engine::CursorLockMode::None);
+    p.input().AddAxisDelta("Mouse Y", 5);
+    p.tw.Frame();
+    EXPECT_FLOAT_EQ(p.fpc->Pitch(), -20) << "the pointer on its way to the button turns nothing";
+    p.input().SetCursorLockMode(engine::CursorLockMode::Locked);
+    p.input().AddAxisDelta("Mouse Y", 5);
+    p.tw.Frame();
+    EXPECT_FLOAT_EQ(p.fpc->Pitch(), -20) << "nor the jump the recapture may report";
+    p.input().AddAxisDelta("Mouse Y", 5);
+    p.tw.Frame();
+    EXPECT_FLOAT_EQ(p.fpc->Pitch(), -30);
+}
+
 TEST(FirstPersonControllerLookTest, TheStoredLookSpeedScalesLookAndDamagedValuesReadAsOne) {
     struct Case {
         const char* what;
