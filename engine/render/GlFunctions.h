@@ -37,6 +37,7 @@ namespace engine {
     X(PFNGLDELETESHADERPROC, DeleteShader, glDeleteShader)                              \
     X(PFNGLCREATEPROGRAMPROC, CreateProgram, glCreateProgram)                           \
     X(PFNGLATTACHSHADERPROC, AttachShader, glAttachShader)                              \
+    X(PFNGLDETACHSHADERPROC, DetachShader, glDetachShader)                              \
     X(PFNGLLINKPROGRAMPROC, LinkProgram, glLinkProgram)                                 \
     X(PFNGLGETPROGRAMIVPROC, GetProgramiv, glGetProgramiv)                              \
     X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog, glGetProgramInfoLog)               \

@@ -44,7 +44,10 @@ bool ShaderProgram::Build(const GlFunctions& gl, std::string_view name, const st
     gl.AttachShader(program_, vertex);
     gl.AttachShader(program_, fragment);
     gl.LinkProgram(program_);
-    // The program keeps what it needs; the stages can go now.
+    // The program keeps what it needs; the stages can go now. Deleted while attached they would
+    // live as long as the program (with the driver's compiled form of each, a few hundred kB).
+    gl.DetachShader(program_, vertex);
+    gl.DetachShader(program_, fragment);
     gl.DeleteShader(vertex);
     gl.DeleteShader(fragment);
     GLint ok = GL_FALSE;

@@ -114,7 +114,12 @@ const std::vector<ListenerCache::Entry>& ListenerCache::Get(const GameObject& ob
 // ---- the scene --------------------------------------------------------------------------------
 
 PhysicsScene::PhysicsScene(World& world) : world_(world) {
-    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4096 contact manifolds and pair algorithms, about 4 MB taken at
+    // once; a house has a few hundred pairs at most, and past the pools Bullet allocates as needed.
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>(info);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     filter_ = std::make_unique<OverlapFilter>();
