@@ -46,7 +46,9 @@ class Footsteps : public engine::Component {
 public:
     int steps = 0;
     void Footstep() { ++steps; }
-    static void Reflect(engine::TypeBuilder<Footsteps>& t) { t.Field("steps", &Footsteps::steps).Operation("Footstep", &Footsteps::Footstep); }
+    static void Reflect(engine::TypeBuilder<Footsteps>& t) {
+        t.Field("steps", &Footsteps::steps).Operation("Footstep", &Footsteps::Footstep);
+    }
 };
 
 // A character as the sample content expects it: root, Body, Body/Head.
@@ -63,7 +65,7 @@ engine::Animator& AddCharacter(engine::World& world) {
 std::unique_ptr<engine::World> MakeWorld() {
     engine::RegisterAnimationTypes();
     engine::TypeRegistry::Instance().Register<Footsteps>("BenchFootsteps");
-    return std::make_unique<engine::World>();  // the source tree's content/
+    return std::make_unique<engine::World>(); // the source tree's content/
 }
 
 // Walks for a second, idles for a second, and takes a hit every few seconds: fades, exit times
@@ -77,16 +79,15 @@ void Drive(engine::Animator& animator, int64_t frame, int phase) {
 void Report(benchmark::State& state, int64_t allocationsBefore, int64_t perIteration) {
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.load() - allocationsBefore),
                                                   benchmark::Counter::kAvgIterations);
-    state.counters["per_animator"] = benchmark::Counter(static_cast<double>(perIteration),
-                                                        benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+    state.counters["per_animator"] = benchmark::Counter(
+        static_cast<double>(perIteration), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_AnimatorEvaluate(benchmark::State& state) {
     auto world = MakeWorld();
     engine::Animator& animator = AddCharacter(*world);
     int64_t frame = 0;
-    for (; frame < 600; ++frame) {  // warm: every state and fade visited once
+    for (; frame < 600; ++frame) { // warm: every state and fade visited once
         Drive(animator, frame, 0);
         animator.Evaluate(static_cast<float>(kFrame));
     }
@@ -97,8 +98,8 @@ void BM_AnimatorEvaluate(benchmark::State& state) {
     }
     Report(state, before, 1);
     // Proof the events path ran: footsteps heard per second of play.
-    state.counters["steps_per_s"] = benchmark::Counter(
-        static_cast<double>(animator.GetComponent<Footsteps>()->steps) / (static_cast<double>(frame) * kFrame));
+    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(animator.GetComponent<Footsteps>()->steps) /
+                                                       (static_cast<double>(frame) * kFrame));
 }
 BENCHMARK(BM_AnimatorEvaluate);
 
@@ -148,7 +149,7 @@ void BM_AnimationPhase100ClipPlayers(benchmark::State& state) {
         player->clip = "anim/SampleIdle.json";
     }
     engine::AnimationSystem& system = engine::AnimationSystem::Of(*world);
-    world->Step(kFrame);  // players start
+    world->Step(kFrame); // players start
     for (int i = 0; i < 60; ++i) system.EvaluateAnimation(*world);
     int64_t before = allocations.load();
     for (auto _ : state) system.EvaluateAnimation(*world);

@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     zorvik::RegisterGameTypes();
 
     std::error_code ec;
-    std::filesystem::path data = std::filesystem::temp_directory_path() / ("catch_memory_bench-" + std::to_string(::getpid()));
+    std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                 ("catch_memory_bench-" + std::to_string(::getpid()));
     WorldOptions worldOptions;
     worldOptions.dataDirectory = data;
     WindowDriverOptions options;
@@ -145,9 +146,11 @@ int main(int argc, char** argv) {
             play.seconds += look.seconds;
         }
     }
-    std::printf("before the first catch (at the start, then at each later catch's place): %.1f s, %lld frames (%.0f fps), "
-                "peak resident %.1f MB\n",
-                play.seconds, static_cast<long long>(play.frames), static_cast<double>(play.frames) / play.seconds, Mb(play.peakKb));
+    std::printf(
+        "before the first catch (at the start, then at each later catch's place): %.1f s, %lld frames (%.0f fps), "
+        "peak resident %.1f MB\n",
+        play.seconds, static_cast<long long>(play.frames), static_cast<double>(play.frames) / play.seconds,
+        Mb(play.peakKb));
 
     bool allWithin = true;
     for (int catchNumber = 1; catchNumber <= catches; ++catchNumber) {
@@ -171,11 +174,12 @@ int main(int argc, char** argv) {
         double growth = static_cast<double>(peak - play.peakKb) / static_cast<double>(play.peakKb);
         bool within = growth <= kAllowedGrowth;
         allWithin = allWithin && within;
-        std::printf("catch %d: cutscene %.1f s (%.0f fps, peak %.1f MB), fail panel %.1f s (%.0f fps, peak %.1f MB): %+.1f%% "
-                    "against before the first catch: %s\n",
-                    catchNumber, caught.seconds, static_cast<double>(caught.frames) / caught.seconds, Mb(caught.peakKb),
-                    onFail.seconds, static_cast<double>(onFail.frames) / onFail.seconds, Mb(onFail.peakKb), growth * 100,
-                    within ? "within 10%" : "OVER 10%");
+        std::printf(
+            "catch %d: cutscene %.1f s (%.0f fps, peak %.1f MB), fail panel %.1f s (%.0f fps, peak %.1f MB): %+.1f%% "
+            "against before the first catch: %s\n",
+            catchNumber, caught.seconds, static_cast<double>(caught.frames) / caught.seconds, Mb(caught.peakKb),
+            onFail.seconds, static_cast<double>(onFail.frames) / onFail.seconds, Mb(onFail.peakKb), growth * 100,
+            within ? "within 10%" : "OVER 10%");
         GameManager::instance->Resume();
         GameManager::instance->OnPlayerHitByHexmora();
         Stretch nextDay = RunWhile(*driver, 3, {});

@@ -43,7 +43,7 @@ using namespace engine;
 using zorvik::Hexmora;
 
 constexpr double kFrame = 1.0 / 60;
-constexpr double kCatchLimit = 60;  // a chase not ended by then counts as never caught
+constexpr double kCatchLimit = 60; // a chase not ended by then counts as never caught
 
 struct Room {
     const char* name;
@@ -61,8 +61,8 @@ enum class Start { Noise, Sight };
 struct Run {
     bool chased = false;
     bool caught = false;
-    double seconds = 0;       // chase start to catch
-    double toHideSpot = 0;    // walking time to the nearest hiding place from where the cat stood
+    double seconds = 0;    // chase start to catch
+    double toHideSpot = 0; // walking time to the nearest hiding place from where the cat stood
 };
 
 double Percentile(std::vector<double> v, double p) {
@@ -77,7 +77,8 @@ double NearestHidingSeconds(World& world, Vec3 at, float walkSpeed) {
     float best = 1e9f;
     auto consider = [&](Vec3 p) { best = std::min(best, std::hypot(p.x - at.x, p.z - at.z)); };
     for (zorvik::HideSpot* spot : world.FindObjectsOfType<zorvik::HideSpot>()) consider(spot->transform().position());
-    for (zorvik::BedHideArea* bed : world.FindObjectsOfType<zorvik::BedHideArea>()) consider(bed->transform().position());
+    for (zorvik::BedHideArea* bed : world.FindObjectsOfType<zorvik::BedHideArea>())
+        consider(bed->transform().position());
     return walkSpeed > 0 ? best / walkSpeed : 0;
 }
 
@@ -145,7 +146,8 @@ void SummariseRooms(const std::vector<Run>& runs, int seeds) {
         std::printf("%s %s %.1f (%zu)", room ? "," : "", kRooms[room].name, Percentile(times, 0.5), times.size());
     }
     std::printf("\n");
-    std::printf("noise, by Hexmora's start (median s to the catch, caught of %d):", seeds * static_cast<int>(std::size(kRooms)));
+    std::printf("noise, by Hexmora's start (median s to the catch, caught of %d):",
+                seeds * static_cast<int>(std::size(kRooms)));
     for (size_t day = 0; day < 5; ++day) {
         std::vector<double> times;
         for (size_t i = 0; i < runs.size(); ++i)
@@ -178,7 +180,8 @@ int main(int argc, char** argv) {
     double sightLimit = 90;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seeds") && i + 1 < argc) seeds = std::clamp(std::atoi(argv[++i]), 1, 100);
-        else if (!std::strcmp(argv[i], "--sight-limit") && i + 1 < argc) sightLimit = std::clamp(std::atof(argv[++i]), 1.0, 600.0);
+        else if (!std::strcmp(argv[i], "--sight-limit") && i + 1 < argc)
+            sightLimit = std::clamp(std::atof(argv[++i]), 1.0, 600.0);
         else {
             std::fprintf(stderr, "usage: chase_time_bench [--seeds N] [--sight-limit S]\n");
             return 2;
@@ -188,7 +191,8 @@ int main(int argc, char** argv) {
     RegisterEngineTypes();
     zorvik::RegisterGameTypes();
     std::error_code ec;
-    std::filesystem::path data = std::filesystem::temp_directory_path() / ("chase_time_bench-" + std::to_string(::getpid()));
+    std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                 ("chase_time_bench-" + std::to_string(::getpid()));
 
     std::vector<Run> noise, sight;
     for (uint32_t seed = 1; seed <= static_cast<uint32_t>(seeds); ++seed)

@@ -47,7 +47,7 @@ void RunFrames(benchmark::State& state, int objects, int sequences) {
     auto world = std::make_unique<engine::World>();
     for (int i = 0; i < objects; ++i) world->CreateObject("Object").AddComponent<EmptyUpdate>(counters);
     for (int i = 0; i < sequences; ++i) world->sequences().Start(nullptr, EveryFrame(counters));
-    world->Step(kFrame);  // start steps and first resumes happen outside the measured frames
+    world->Step(kFrame); // start steps and first resumes happen outside the measured frames
     counters = {};
 
     int64_t frames = 0;

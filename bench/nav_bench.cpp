@@ -94,7 +94,7 @@ struct House {
     std::unique_ptr<World> world;
     NavigationWorld* nav = nullptr;
     explicit House(WorldOptions options = {}) : world(std::make_unique<World>(options)) {
-        world->log().AddSink([](const LogRecord&) {});  // quiet: one bake line per run otherwise
+        world->log().AddSink([](const LogRecord&) {}); // quiet: one bake line per run otherwise
         BuildHouse(*world);
         nav = &NavigationWorld::Of(*world);
         nav->Bake(HouseSettings());
@@ -126,7 +126,7 @@ void BM_NavCachedLoadHouse(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     WorldOptions options;
     options.dataDirectory = dir;
-    House house(options);  // bakes once and writes the cache
+    House house(options); // bakes once and writes the cache
     for (auto _ : state) benchmark::DoNotOptimize(house.nav->Bake(HouseSettings()));
     state.counters["fromCache"] = house.nav->loadedFromCache() ? 1 : 0;
     state.counters["bakes"] = house.nav->bakeCount();
@@ -166,7 +166,7 @@ void BM_NavPathDetour(benchmark::State& state) {
         int n = 0, m = 0;
         q->findPath(ra, rb, pa, pb, &filter, polys.data(), &n, 512);
         if (n > 0) q->findStraightPath(pa, pb, polys.data(), n, straight.data(), nullptr, nullptr, &m, 512);
-        std::vector<Vec3> corners;  // our API hands back corners as a vector too
+        std::vector<Vec3> corners; // our API hands back corners as a vector too
         corners.reserve(static_cast<size_t>(m));
         for (int k = 0; k < m; ++k) corners.push_back({straight[k * 3], straight[k * 3 + 1], straight[k * 3 + 2]});
         benchmark::DoNotOptimize(corners);

@@ -33,12 +33,15 @@ constexpr float kDt = 0.02f;
 constexpr int kBoxes = 200;
 constexpr int kTriggers = 20;
 constexpr int kDropSteps = 150;   // 3 s: fall, land, settle
-constexpr int kSettleSteps = 400;  // long enough for the boxes to fall asleep
+constexpr int kSettleSteps = 400; // long enough for the boxes to fall asleep
 constexpr int kRays = 10000;
 constexpr int kRayColliders = 500;
 
 // The same placements for both worlds.
-Vec3 BoxPosition(int i) { return {static_cast<float>(i % 20) - 9.5f, 0.75f + 0.02f * static_cast<float>(i % 7), static_cast<float>(i / 20) * 1.2f - 6}; }
+Vec3 BoxPosition(int i) {
+    return {static_cast<float>(i % 20) - 9.5f, 0.75f + 0.02f * static_cast<float>(i % 7),
+            static_cast<float>(i / 20) * 1.2f - 6};
+}
 Vec3 TriggerPosition(int i) { return {static_cast<float>(i % 5) * 4 - 8, 1, static_cast<float>(i / 5) * 3 - 5}; }
 const Vec3 kBoxSize{0.5f, 0.5f, 0.5f};
 const Vec3 kTriggerSize{2, 2, 2};
@@ -115,9 +118,11 @@ struct PlainBullet {
         o->setCollisionShape(shapes.back().get());
         o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(position.x, position.y, position.z)));
         o->setFriction(0.7745967f);
-        o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                             (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
         o->forceActivationState(ISLAND_SLEEPING);
-        world->addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        world->addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         objects.push_back(std::move(o));
         return *objects.back();
     }
@@ -133,7 +138,8 @@ struct PlainBullet {
         info.m_angularSleepingThreshold = 0.1f;
         // Our default angular drag of 0.05, as Bullet's damping: (1 - d)^dt = 1 / (1 + 0.05 dt).
         info.m_angularDamping = 1.0f - std::pow(1.0f / (1.0f + 0.05f * kDt), 1.0f / kDt);
-        info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(position.x, position.y, position.z));
+        info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(),
+                                                 btVector3(position.x, position.y, position.z));
         auto body = std::make_unique<btRigidBody>(info);
         body->setCcdMotionThreshold(0.25f);
         body->setCcdSweptSphereRadius(0.2f);
@@ -293,7 +299,8 @@ public:
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
             std::string name = r.run_name.str();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians_[name] = r.GetAdjustedCPUTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians_[name] = r.GetAdjustedCPUTime();
             else if (r.run_type == Run::RT_Iteration) times_[name] = r.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);

@@ -84,7 +84,7 @@ long StatusKb(const std::string& key) {
 // Which scene the run measures: the wanted one from the build list or from scenes/<name>.json.
 struct SceneChoice {
     std::string name;
-    std::string path;  // set when the scene is not in the build list
+    std::string path; // set when the scene is not in the build list
     bool fallback = false;
 };
 
@@ -123,7 +123,7 @@ std::unique_ptr<World> MakeWorld(const SceneChoice& scene, const std::filesystem
 bool LoadAndSettle(World& world, const SceneChoice& scene) {
     if (!world.scenes().LoadSceneImmediate(scene.name)) return false;
     world.Step(kFrame);
-    NavigationWorld::Of(world).hasMesh();  // a scene without agents still has its mesh made here
+    NavigationWorld::Of(world).hasMesh(); // a scene without agents still has its mesh made here
     return true;
 }
 
@@ -156,7 +156,8 @@ Contents Survey(World& world) {
 void PrintContents(const Contents& c) {
     std::printf("  contents: %zu objects, %zu components; active: %d mesh renderers, %d colliders, %d rigidbodies, "
                 "%d nav agents, %d lights, %d cameras; nav mesh %d polygons\n",
-                c.objects, c.components, c.meshRenderers, c.colliders, c.bodies, c.agents, c.lights, c.cameras, c.navPolygons);
+                c.objects, c.components, c.meshRenderers, c.colliders, c.bodies, c.agents, c.lights, c.cameras,
+                c.navPolygons);
     std::string types;
     for (const auto& [name, count] : c.byType) types += " " + name + "x" + std::to_string(count);
     std::printf("  component types (active or not):%s\n", types.c_str());
@@ -184,10 +185,10 @@ AwakeBodies SurveyAwake(World& world) {
 // ---- (a) headless frames ----------------------------------------------------------------------
 
 struct FrameFigures {
-    std::vector<double> ms;  // frames that began with time running
-    int stoppedFrames = 0;   // frames behind a panel that stopped time: far cheaper, so left out
-    int firstStop = -1;      // the frame time first stood still
-    std::string stoppedBy;   // the controller's panels up then
+    std::vector<double> ms; // frames that began with time running
+    int stoppedFrames = 0;  // frames behind a panel that stopped time: far cheaper, so left out
+    int firstStop = -1;     // the frame time first stood still
+    std::string stoppedBy;  // the controller's panels up then
 };
 
 std::string PanelsUp() {
@@ -246,7 +247,11 @@ void BM_PlayScene_HeadlessFrame(benchmark::State& state) {
 }
 // Fixed at 10 s of play: longer runs may reach a panel that stops time (the enemy's catch, the
 // in-play ad popup), and with it most of the frame.
-BENCHMARK(BM_PlayScene_HeadlessFrame)->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlayScene_HeadlessFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -264,12 +269,15 @@ int main(int argc, char** argv) {
     zorvik::RegisterGameTypes();
 
     gScene = ChooseScene(wanted);
-    std::printf("play_scene_bench: scene '%s'%s\n", gScene.name.c_str(),
-                gScene.fallback ? (" (stand-in: '" + wanted + "' is neither in the build list nor at scenes/" + wanted + ".json)").c_str()
-                                : (gScene.path.empty() ? " (from the build list)" : (" (from " + gScene.path + ")").c_str()));
+    std::printf(
+        "play_scene_bench: scene '%s'%s\n", gScene.name.c_str(),
+        gScene.fallback
+            ? (" (stand-in: '" + wanted + "' is neither in the build list nor at scenes/" + wanted + ".json)").c_str()
+            : (gScene.path.empty() ? " (from the build list)" : (" (from " + gScene.path + ")").c_str()));
 
     std::error_code ec;
-    std::filesystem::path dataDirectory = std::filesystem::temp_directory_path(ec) / ("play_scene_bench-" + std::to_string(::getpid()));
+    std::filesystem::path dataDirectory = std::filesystem::temp_directory_path(ec) /
+                                          ("play_scene_bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dataDirectory, ec);
     gDataDirectory = dataDirectory;
 
@@ -302,7 +310,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<World> world = MakeWorld(gScene, dataDirectory, false);
     LoadAndSettle(*world, gScene);
     Contents contents = Survey(*world);
-    for (int i = 0; i < 60; ++i) world->Step(kFrame);  // starts, first paths and settling bodies out of the way
+    for (int i = 0; i < 60; ++i) world->Step(kFrame); // starts, first paths and settling bodies out of the way
     FrameFigures headless = RunFrames(*world, frames);
     float endScale = world->time().timeScale();
     AwakeBodies awake = SurveyAwake(*world);
@@ -314,20 +322,28 @@ int main(int argc, char** argv) {
 
     std::printf("  (scene as measured)\n");
     PrintContents(contents);
-    std::printf("(a) headless frame, %zu frames of 1/60 s in play (after 60 to settle): median %.3f ms  (goal < 0.5 ms)  "
-                "p95 %.3f ms  max %.3f ms\n",
-                headless.ms.size(), Median(headless.ms), Percentile(headless.ms, 0.95), Percentile(headless.ms, 1.0));
+    std::printf(
+        "(a) headless frame, %zu frames of 1/60 s in play (after 60 to settle): median %.3f ms  (goal < 0.5 ms)  "
+        "p95 %.3f ms  max %.3f ms\n",
+        headless.ms.size(), Median(headless.ms), Percentile(headless.ms, 0.95), Percentile(headless.ms, 1.0));
     if (headless.firstStop >= 0)
-        std::printf("    time stood still from frame %d of %d (%s up); those %d frames are left out; time scale at the end %.0f\n",
-                    headless.firstStop, frames, headless.stoppedBy.c_str(), headless.stoppedFrames, static_cast<double>(endScale));
-    std::printf("    awake dynamic bodies at the end: %d of %d%s%s\n", awake.awake, awake.dynamic, awake.names.empty() ? "" : ": ",
-                awake.names.c_str());
-    if (!headlessOnly) std::printf("(b) load with the navigation cache warm: median %.1f ms of %d  (goal < 300 ms)  max %.1f ms; "
-                "cold (bake and write the cache) %.1f ms; warm loads read the cache: %s, bakes during them: %d\n",
-                Median(warmMs), kWarmLoads, Percentile(warmMs, 1.0), coldMs,
-                !hasNavMesh ? "n/a (no navigation mesh)" : fromCache ? "yes" : "NO", warmBakes);
-    if (!headlessOnly) std::printf("(c) peak memory after loading and running: VmHWM %.1f MB  (goal < 200 MB); VmRSS now %.1f MB\n",
-                static_cast<double>(hwmKb) / 1024, static_cast<double>(rssKb) / 1024);
+        std::printf("    time stood still from frame %d of %d (%s up); those %d frames are left out; time scale at the "
+                    "end %.0f\n",
+                    headless.firstStop, frames, headless.stoppedBy.c_str(), headless.stoppedFrames,
+                    static_cast<double>(endScale));
+    std::printf("    awake dynamic bodies at the end: %d of %d%s%s\n", awake.awake, awake.dynamic,
+                awake.names.empty() ? "" : ": ", awake.names.c_str());
+    if (!headlessOnly)
+        std::printf("(b) load with the navigation cache warm: median %.1f ms of %d  (goal < 300 ms)  max %.1f ms; "
+                    "cold (bake and write the cache) %.1f ms; warm loads read the cache: %s, bakes during them: %d\n",
+                    Median(warmMs), kWarmLoads, Percentile(warmMs, 1.0), coldMs,
+                    !hasNavMesh ? "n/a (no navigation mesh)"
+                    : fromCache ? "yes"
+                                : "NO",
+                    warmBakes);
+    if (!headlessOnly)
+        std::printf("(c) peak memory after loading and running: VmHWM %.1f MB  (goal < 200 MB); VmRSS now %.1f MB\n",
+                    static_cast<double>(hwmKb) / 1024, static_cast<double>(rssKb) / 1024);
     std::fflush(stdout);
 
     // ---- (d) drawn offscreen at 1280x720 ------------------------------------------------------
@@ -345,7 +361,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<World> drawn = MakeWorld(gScene, dataDirectory, true);
         Renderer& renderer = drawn->AddSubsystem(std::make_unique<Renderer>(*drawn, *window));
         LoadAndSettle(*drawn, gScene);
-        for (int i = 0; i < 60; ++i) drawn->Step(kFrame);  // meshes, textures and shaders are ready
+        for (int i = 0; i < 60; ++i) drawn->Step(kFrame); // meshes, textures and shaders are ready
         window->gl().Finish();
         const int drawnFrames = std::min(frames, 300);
         std::vector<double> ms, cpuMs, drawCalls, triangles;
@@ -353,7 +369,7 @@ int main(int argc, char** argv) {
             double start = Now();
             drawn->Step(kFrame);
             cpuMs.push_back((Now() - start) * 1000);
-            window->gl().Finish();  // to the end of the GPU's work
+            window->gl().Finish(); // to the end of the GPU's work
             ms.push_back((Now() - start) * 1000);
             const RenderStats& s = renderer.stats();
             drawCalls.push_back(s.drawCalls);
@@ -364,11 +380,13 @@ int main(int argc, char** argv) {
         std::printf("(d) rendered %dx%d offscreen (%s), %d frames: %.1f fps (median %.2f ms/frame; goal >= 60 fps), "
                     "%.0f draw calls/frame (goal < 150; max %.0f), %.0f triangles/frame (goal < 150k; max %.0f); "
                     "last frame: %d batches, %d meshes drawn, %d culled, %d lights, shadow %s\n",
-                    kWidth, kHeight, window->description().c_str(), drawnFrames, 1000 / medianMs, medianMs, Median(drawCalls),
-                    Percentile(drawCalls, 1.0), Median(triangles), Percentile(triangles, 1.0), last.batches, last.meshesDrawn,
-                    last.meshesCulled, last.lights, last.shadowMap ? "on" : "off");
-        std::printf("    CPU part of a frame (the whole World::Step, before waiting for the GPU): median %.2f ms\n", Median(cpuMs));
-        std::printf("    peak memory with the renderer too: VmHWM %.1f MB\n", static_cast<double>(StatusKb("VmHWM")) / 1024);
+                    kWidth, kHeight, window->description().c_str(), drawnFrames, 1000 / medianMs, medianMs,
+                    Median(drawCalls), Percentile(drawCalls, 1.0), Median(triangles), Percentile(triangles, 1.0),
+                    last.batches, last.meshesDrawn, last.meshesCulled, last.lights, last.shadowMap ? "on" : "off");
+        std::printf("    CPU part of a frame (the whole World::Step, before waiting for the GPU): median %.2f ms\n",
+                    Median(cpuMs));
+        std::printf("    peak memory with the renderer too: VmHWM %.1f MB\n",
+                    static_cast<double>(StatusKb("VmHWM")) / 1024);
         drawn.reset();
     }
     std::fflush(stdout);

@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
     std::vector<Size> sizes;
     for (int i = 3; i < argc; ++i) {
         Size size{};
-        if (std::sscanf(argv[i], "%dx%d", &size.width, &size.height) == 2 && size.width > 0 && size.height > 0) sizes.push_back(size);
+        if (std::sscanf(argv[i], "%dx%d", &size.width, &size.height) == 2 && size.width > 0 && size.height > 0)
+            sizes.push_back(size);
         else std::fprintf(stderr, "quality_bench: '%s' is not WIDTHxHEIGHT; left out\n", argv[i]);
     }
     if (sizes.empty()) sizes = {{1280, 720}, {1920, 1080}, {2400, 1080}};
@@ -89,18 +90,19 @@ int main(int argc, char** argv) {
     RegisterEngineTypes();
     zorvik::RegisterGameTypes();
     std::error_code ec;
-    std::filesystem::path data = std::filesystem::temp_directory_path() / ("quality_bench-" + std::to_string(::getpid()));
+    std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                 ("quality_bench-" + std::to_string(::getpid()));
     const auto& names = Application::QualityLevelNames();
     const int levels = static_cast<int>(names.size());
 
-    std::printf("quality_bench: %s, %d frames per figure after %d to warm up, best and median of %d rounds\n", kScene, frames, kWarmUp,
-                rounds);
+    std::printf("quality_bench: %s, %d frames per figure after %d to warm up, best and median of %d rounds\n", kScene,
+                frames, kWarmUp, rounds);
     std::printf("levels:");
     for (int level = 0; level < levels; ++level) {
         RenderQuality q = RenderQuality::ForLevel(level);
-        std::printf("  %d %s (scale %.2f, shadows %s, %d lights, fog %s)%s", level, names[static_cast<size_t>(level)].c_str(),
-                    static_cast<double>(q.renderScale), q.shadows ? "on" : "off", q.lightsPerObject, q.fog ? "on" : "off",
-                    level + 1 < levels ? ";" : "\n");
+        std::printf("  %d %s (scale %.2f, shadows %s, %d lights, fog %s)%s", level,
+                    names[static_cast<size_t>(level)].c_str(), static_cast<double>(q.renderScale),
+                    q.shadows ? "on" : "off", q.lightsPerObject, q.fog ? "on" : "off", level + 1 < levels ? ";" : "\n");
     }
     for (Size size : sizes) {
         WindowOptions windowOptions;
@@ -120,14 +122,16 @@ int main(int argc, char** argv) {
         std::printf("%dx%d (%s):\n", size.width, size.height, window->description().c_str());
         std::vector<std::vector<Figures>> byLevel(static_cast<size_t>(levels));
         for (int round = 0; round < rounds; ++round)
-            for (int level = 0; level < levels; ++level) byLevel[static_cast<size_t>(level)].push_back(Measure(*world, renderer, level, frames));
+            for (int level = 0; level < levels; ++level)
+                byLevel[static_cast<size_t>(level)].push_back(Measure(*world, renderer, level, frames));
         std::vector<double> best(static_cast<size_t>(levels));
         for (int level = 0; level < levels; ++level) {
             std::vector<Figures>& runs = byLevel[static_cast<size_t>(level)];
             std::sort(runs.begin(), runs.end(), [](const Figures& a, const Figures& b) { return a.fps > b.fps; });
             best[static_cast<size_t>(level)] = runs.front().fps;
-            std::printf("  %-9s scene %4dx%-4d  best %6.1f fps (%6.2f ms/frame)  median %6.1f fps\n", names[static_cast<size_t>(level)].c_str(),
-                        runs.front().sceneWidth, runs.front().sceneHeight, runs.front().fps, runs.front().ms, runs[runs.size() / 2].fps);
+            std::printf("  %-9s scene %4dx%-4d  best %6.1f fps (%6.2f ms/frame)  median %6.1f fps\n",
+                        names[static_cast<size_t>(level)].c_str(), runs.front().sceneWidth, runs.front().sceneHeight,
+                        runs.front().fps, runs.front().ms, runs[runs.size() / 2].fps);
         }
         std::fflush(stdout);
 
@@ -143,8 +147,9 @@ int main(int argc, char** argv) {
             ++stepped;
         }
         const double chosen = best[static_cast<size_t>(choice.level())];
-        std::printf("  automatic choice: %s after %d frames; at it best %.1f fps (%s 60)\n", names[static_cast<size_t>(choice.level())].c_str(),
-                    stepped, chosen, chosen >= 60 ? "holds" : "below");
+        std::printf("  automatic choice: %s after %d frames; at it best %.1f fps (%s 60)\n",
+                    names[static_cast<size_t>(choice.level())].c_str(), stepped, chosen,
+                    chosen >= 60 ? "holds" : "below");
         world.reset();
         window.reset();
     }

@@ -66,7 +66,8 @@ double Median(std::vector<double> v) {
 bool Sees(const Mat4& viewProjection, Vec3 c, float r) {
     for (int i = 0; i < 3; ++i)
         for (float sign : {1.0f, -1.0f}) {
-            Vec3 n{viewProjection.At(3, 0) + sign * viewProjection.At(i, 0), viewProjection.At(3, 1) + sign * viewProjection.At(i, 1),
+            Vec3 n{viewProjection.At(3, 0) + sign * viewProjection.At(i, 0),
+                   viewProjection.At(3, 1) + sign * viewProjection.At(i, 1),
                    viewProjection.At(3, 2) + sign * viewProjection.At(i, 2)};
             float d = viewProjection.At(3, 3) + sign * viewProjection.At(i, 3);
             float len = n.Length();
@@ -82,9 +83,9 @@ struct PlainBatch {
     Material material;
     Color baseColor{1, 1, 1, 1};
     GLuint texture = 0;
-    float slots[kLightSlots] = {-1, -1, -1, -1};  // light table indices, as the renderer's instances carry them
-    int variant = 0;                               // lit variant: light slots * 2 + shadowed
-    float eyeGap = 0;                              // nearest member to the eye, for the order
+    float slots[kLightSlots] = {-1, -1, -1, -1}; // light table indices, as the renderer's instances carry them
+    int variant = 0;                             // lit variant: light slots * 2 + shadowed
+    float eyeGap = 0;                            // nearest member to the eye, for the order
 };
 
 class PlainLoop {
@@ -93,8 +94,10 @@ public:
         std::string error, header = window.ShaderHeader();
         std::string inputs = shaders::kInstancedInputs;
         for (int v = 0; v < static_cast<int>(lit_.size()); ++v) {
-            std::string defines = header + "#define LOCAL_LIGHTS " + std::to_string(v / 2) + "\n#define SHADOWED " + std::to_string(v % 2) + "\n";
-            if (!lit_[static_cast<size_t>(v)].Build(gl_, "lit", defines, inputs + shaders::kLitVertex, shaders::kLitFragment, error)) {
+            std::string defines = header + "#define LOCAL_LIGHTS " + std::to_string(v / 2) + "\n#define SHADOWED " +
+                                  std::to_string(v % 2) + "\n";
+            if (!lit_[static_cast<size_t>(v)].Build(gl_, "lit", defines, inputs + shaders::kLitVertex,
+                                                    shaders::kLitFragment, error)) {
                 std::fprintf(stderr, "plain loop: %s\n", error.c_str());
                 std::exit(1);
             }
@@ -116,8 +119,8 @@ public:
             PlainBatch batch;
             std::string texture;
         };
-        std::map<std::string, Merged> merged;  // keyed by material, mesh look and lights
-        Merged casters;                         // everything inside the torch's cone, in one buffer
+        std::map<std::string, Merged> merged; // keyed by material, mesh look and lights
+        Merged casters;                       // everything inside the torch's cone, in one buffer
         std::map<std::string, MeshData> meshes;
         std::map<std::string, GltfReadResult> models;
         const Mat4 torchViewProjection = torchMatrix_;
@@ -126,7 +129,8 @@ public:
             Color base{1, 1, 1, 1};
             std::string baseTexture;
             if (r->mesh.starts_with("builtin:")) {
-                if (!meshes.contains(r->mesh)) meshes[r->mesh] = MakeBuiltinMesh(r->mesh.substr(8)).value_or(MeshData{});
+                if (!meshes.contains(r->mesh))
+                    meshes[r->mesh] = MakeBuiltinMesh(r->mesh.substr(8)).value_or(MeshData{});
                 mesh = &meshes[r->mesh];
             } else {
                 if (!models.contains(r->mesh)) models[r->mesh] = LoadGltf(world.assets(), r->mesh);
@@ -143,12 +147,14 @@ public:
             const float* m = model.m;
             Vec3 ca{m[0], m[1], m[2]}, cb{m[4], m[5], m[6]}, cc{m[8], m[9], m[10]};
             Vec3 worldCentre = model.MultiplyPoint3x4(centre);
-            float worldRadius = radius * std::sqrt(std::max({ca.LengthSquared(), cb.LengthSquared(), cc.LengthSquared()}));
+            float worldRadius = radius *
+                                std::sqrt(std::max({ca.LengthSquared(), cb.LengthSquared(), cc.LengthSquared()}));
             Vec3 extent{std::fabs(ca.x) * half.x + std::fabs(cb.x) * half.y + std::fabs(cc.x) * half.z,
                         std::fabs(ca.y) * half.x + std::fabs(cb.y) * half.y + std::fabs(cc.y) * half.z,
                         std::fabs(ca.z) * half.x + std::fabs(cb.z) * half.y + std::fabs(cc.z) * half.z};
             const Material& mat = r->material;
-            const bool caster = torch_ && r->castShadows && !mat.transparent && Sees(torchViewProjection, worldCentre, worldRadius);
+            const bool caster = torch_ && r->castShadows && !mat.transparent &&
+                                Sees(torchViewProjection, worldCentre, worldRadius);
             const bool visible = Sees(viewProjection, worldCentre, worldRadius);
             if (!caster && !visible) continue;
             Mat4 normalMatrix = model.Inverse().Transposed();
@@ -156,7 +162,8 @@ public:
                 auto first = static_cast<uint32_t>(out.vertices.size() / 8);
                 for (size_t i = 0; i < mesh->positions.size(); ++i) {
                     Vec3 p = model.MultiplyPoint3x4(mesh->positions[i]);
-                    Vec3 n = i < mesh->normals.size() ? normalMatrix.MultiplyVector(mesh->normals[i]).Normalized() : Vec3::Up();
+                    Vec3 n = i < mesh->normals.size() ? normalMatrix.MultiplyVector(mesh->normals[i]).Normalized()
+                                                      : Vec3::Up();
                     Vec2 uv = i < mesh->uvs.size() ? mesh->uvs[i] : Vec2{};
                     out.vertices.insert(out.vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
                 }
@@ -184,10 +191,10 @@ public:
             batch.baseColor = base;
             std::string texture = !mat.texture.empty() ? mat.texture : baseTexture;
             char key[320];
-            std::snprintf(key, sizeof key, "%s|%g %g %g %g|%g %g %g|%g %g|%d%d|%g %g %g|%g %g %g %g", texture.c_str(), mat.color.r,
-                          mat.color.g, mat.color.b, mat.color.a, mat.emission.r, mat.emission.g, mat.emission.b, mat.textureScale.x,
-                          mat.textureScale.y, mat.transparent, mat.unlit, base.r, base.g, base.b, batch.slots[0], batch.slots[1],
-                          batch.slots[2], batch.slots[3]);
+            std::snprintf(key, sizeof key, "%s|%g %g %g %g|%g %g %g|%g %g|%d%d|%g %g %g|%g %g %g %g", texture.c_str(),
+                          mat.color.r, mat.color.g, mat.color.b, mat.color.a, mat.emission.r, mat.emission.g,
+                          mat.emission.b, mat.textureScale.x, mat.textureScale.y, mat.transparent, mat.unlit, base.r,
+                          base.g, base.b, batch.slots[0], batch.slots[1], batch.slots[2], batch.slots[3]);
             Merged& out = merged[key];
             float gap = std::max(0.0f, Distance(worldCentre, eye) - worldRadius);
             if (out.indices.empty() || gap < out.batch.eyeGap) batch.eyeGap = gap;
@@ -195,7 +202,8 @@ public:
             out.batch = batch;
             out.texture = texture;
             append(out);
-            (mat.transparent ? transparentTriangles_ : opaqueTriangles_) += static_cast<int64_t>(mesh->indices.size() / 3);
+            (mat.transparent ? transparentTriangles_
+                             : opaqueTriangles_) += static_cast<int64_t>(mesh->indices.size() / 3);
             objectLights_ += n;
         }
         for (auto& [key, m] : merged) {
@@ -205,14 +213,16 @@ public:
             (b.material.transparent ? transparent_ : opaque_).push_back(b);
         }
         // Nearest first, as the renderer orders its opaque groups; the far ones first for blending.
-        std::sort(opaque_.begin(), opaque_.end(), [](const PlainBatch& x, const PlainBatch& y) { return x.eyeGap < y.eyeGap; });
-        std::sort(transparent_.begin(), transparent_.end(), [](const PlainBatch& x, const PlainBatch& y) { return x.eyeGap > y.eyeGap; });
+        std::sort(opaque_.begin(), opaque_.end(),
+                  [](const PlainBatch& x, const PlainBatch& y) { return x.eyeGap < y.eyeGap; });
+        std::sort(transparent_.begin(), transparent_.end(),
+                  [](const PlainBatch& x, const PlainBatch& y) { return x.eyeGap > y.eyeGap; });
         if (!casters.indices.empty()) Upload(casterBatch_, casters.vertices, casters.indices);
         // The shadow map, as the renderer makes it.
         gl_.GenTextures(1, &shadowTexture_);
         gl_.BindTexture(GL_TEXTURE_2D, shadowTexture_);
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, Renderer::kShadowMapSize, Renderer::kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-                       GL_UNSIGNED_INT, nullptr);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, Renderer::kShadowMapSize, Renderer::kShadowMapSize, 0,
+                       GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -281,7 +291,8 @@ public:
     }
 
     int drawCalls() const {
-        return static_cast<int>(opaque_.size()) * 2 + static_cast<int>(transparent_.size()) + (casterBatch_.indices > 0 ? 1 : 0);
+        return static_cast<int>(opaque_.size()) * 2 + static_cast<int>(transparent_.size()) +
+               (casterBatch_.indices > 0 ? 1 : 0);
     }
     int64_t triangles() const { return opaqueTriangles_ * 2 + transparentTriangles_ + shadowTriangles_; }
     int batches() const { return static_cast<int>(opaque_.size() + transparent_.size()); }
@@ -302,10 +313,12 @@ private:
         for (Light* l : lights) {
             Vec3 p = l->transform().position();
             if (l->type == LightType::Directional) chosen.push_back({-1e30f, l});
-            else if (l->range > 0 && Sees(viewProjection, p, l->range)) chosen.push_back({Distance(p, eye) - l->range, l});
+            else if (l->range > 0 && Sees(viewProjection, p, l->range))
+                chosen.push_back({Distance(p, eye) - l->range, l});
         }
         std::stable_sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        if (chosen.size() > static_cast<size_t>(Renderer::kMaxLights)) chosen.resize(static_cast<size_t>(Renderer::kMaxLights));
+        if (chosen.size() > static_cast<size_t>(Renderer::kMaxLights))
+            chosen.resize(static_cast<size_t>(Renderer::kMaxLights));
         for (auto& [gap, l] : chosen) {
             Vec3 p = l->transform().position(), f = l->transform().forward();
             if (l == torch_) shadowIndex_ = static_cast<int>(table_.size());
@@ -345,7 +358,8 @@ private:
                 direction.insert(direction.end(), {f.x, f.y, f.z, std::max(l->range, 1e-3f)});
                 color.insert(color.end(), {l->color.r * intensity, l->color.g * intensity, l->color.b * intensity, 0});
                 const bool spot = l->type == LightType::Spot;
-                cone.insert(cone.end(), {spot ? std::cos(halfAngle) : -2.0f, spot ? std::cos(halfAngle * 0.75f) : -1.0f});
+                cone.insert(cone.end(),
+                            {spot ? std::cos(halfAngle) : -2.0f, spot ? std::cos(halfAngle * 0.75f) : -1.0f});
             }
             auto n = static_cast<GLsizei>(table_.size());
             gl_.Uniform1i(U("uDirectionalCount"), directionalCount_);
@@ -385,10 +399,13 @@ private:
         gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(12));
         gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(24));
         // Already in world space: the per-instance matrices are constant identities.
-        const float identity[7][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-        for (GLuint a = 0; a < 7; ++a) gl_.VertexAttrib4f(4 + a, identity[a][0], identity[a][1], identity[a][2], identity[a][3]);
+        const float identity[7][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1},
+                                      {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        for (GLuint a = 0; a < 7; ++a)
+            gl_.VertexAttrib4f(4 + a, identity[a][0], identity[a][1], identity[a][2], identity[a][3]);
         gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
-        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
+                       GL_STATIC_DRAW);
         gl_.BindVertexArray(0);
         b.indices = static_cast<GLsizei>(indices.size());
     }
@@ -409,7 +426,8 @@ private:
         gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         int level = 0;
         for (Image mip = std::move(image);; mip = mip.HalfSize(), ++level) {
-            gl_.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, mip.width, mip.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, mip.pixels.data());
+            gl_.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, mip.width, mip.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                           mip.pixels.data());
             if (mip.width == 1 && mip.height == 1) break;
         }
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -464,9 +482,9 @@ int main(int argc, char** argv) {
         if (r.level != LogLevel::Info) std::fprintf(stderr, "%s\n", r.message.c_str());
     });
     Renderer& renderer = world->AddSubsystem(std::make_unique<Renderer>(*world, *window));
-    renderer.SetQuality(RenderQuality{});  // the full look: scale 1, shadows, every light slot, fog
+    renderer.SetQuality(RenderQuality{}); // the full look: scale 1, shadows, every light slot, fog
     if (!world->scenes().LoadBuildList() || !world->scenes().LoadSceneImmediate("GamePlayTQ")) return 1;
-    for (int i = 0; i < 30; ++i) world->Step(1.0 / 60);  // meshes, textures and shaders are ready
+    for (int i = 0; i < 30; ++i) world->Step(1.0 / 60); // meshes, textures and shaders are ready
     // Time stands still from here: the view, the lights and what moves stay as they are, so the
     // plain loop's one-time choice stays the renderer's every frame.
     world->time().SetTimeScale(0);
@@ -521,18 +539,23 @@ int main(int argc, char** argv) {
     double oursFlowMs = Median(oursFlowing) * 1000, theirsFlowMs = Median(theirsFlowing) * 1000;
     std::printf("render_bench: the house (GamePlayTQ) at %dx%d, %s\n", kWidth, kHeight, window->description().c_str());
     std::printf("  %d rounds of %d frames each, medians\n", rounds, frames);
-    std::printf("  renderer : %7.2f ms/frame  %6.1f fps  %3d draw calls  %7lld triangles/frame (%d batches, %d drawn, %d culled, "
+    std::printf("  renderer : %7.2f ms/frame  %6.1f fps  %3d draw calls  %7lld triangles/frame (%d batches, %d drawn, "
+                "%d culled, "
                 "%d lights, %d object lights, shadow %s)\n",
-                oursMs, 1000 / oursMs, stats.drawCalls, static_cast<long long>(stats.triangles), stats.batches, stats.meshesDrawn,
-                stats.meshesCulled, stats.lights, stats.objectLights, stats.shadowMap ? "on" : "off");
-    std::printf("  plain GL : %7.2f ms/frame  %6.1f fps  %3d draw calls  %7lld triangles/frame (%d batches merged per material and "
+                oursMs, 1000 / oursMs, stats.drawCalls, static_cast<long long>(stats.triangles), stats.batches,
+                stats.meshesDrawn, stats.meshesCulled, stats.lights, stats.objectLights,
+                stats.shadowMap ? "on" : "off");
+    std::printf("  plain GL : %7.2f ms/frame  %6.1f fps  %3d draw calls  %7lld triangles/frame (%d batches merged per "
+                "material and "
                 "lights, %d lights, %d object lights; shadow, depth pre-pass, opaque, transparent)\n",
-                theirsMs, 1000 / theirsMs, plain.drawCalls(), static_cast<long long>(plain.triangles()), plain.batches(), plain.lights(),
-                plain.objectLights());
+                theirsMs, 1000 / theirsMs, plain.drawCalls(), static_cast<long long>(plain.triangles()),
+                plain.batches(), plain.lights(), plain.objectLights());
     std::printf("  ratio renderer / plain GL, finished frames: %.2f\n", oursMs / theirsMs);
-    std::printf("  as a window runs (no glFinish per frame): renderer %.1f fps (%.2f ms), plain GL %.1f fps (%.2f ms), ratio %.2f\n",
+    std::printf("  as a window runs (no glFinish per frame): renderer %.1f fps (%.2f ms), plain GL %.1f fps (%.2f ms), "
+                "ratio %.2f\n",
                 1000 / oursFlowMs, oursFlowMs, 1000 / theirsFlowMs, theirsFlowMs, oursFlowMs / theirsFlowMs);
-    std::printf("  CPU part of a frame (submit, before waiting for the GPU): renderer %.2f ms (whole World::Step), plain GL %.2f ms\n",
+    std::printf("  CPU part of a frame (submit, before waiting for the GPU): renderer %.2f ms (whole World::Step), "
+                "plain GL %.2f ms\n",
                 Median(oursCpu) * 1000, Median(theirsCpu) * 1000);
     world.reset();
     return 0;

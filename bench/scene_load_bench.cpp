@@ -51,7 +51,11 @@ public:
         int count = copies ? objects / 3 : objects;
         for (int i = 0; i < count; ++i) {
             std::string position;
-            position.append("[").append(std::to_string(i % 100)).append(", 0, ").append(std::to_string(i / 100)).append("]");
+            position.append("[")
+                .append(std::to_string(i % 100))
+                .append(", 0, ")
+                .append(std::to_string(i / 100))
+                .append("]");
             if (copies) {
                 text.append(R"({"template": "templates/Crate.json", "id": "c)").append(std::to_string(i));
                 text.append(R"(", "position": )").append(position).append("}");
@@ -89,20 +93,31 @@ void LoadScene(benchmark::State& state, bool copies) {
             return;
         }
         benchmark::DoNotOptimize(world->objectCount());
-        world.reset();  // the teardown a scene switch also pays
+        world.reset(); // the teardown a scene switch also pays
     }
     state.SetComplexityN(objects);
     // Seconds per object (printed with an SI prefix: "6u" is 6 microseconds).
-    state.counters["per_object"] = benchmark::Counter(static_cast<double>(objects) * static_cast<double>(state.iterations()),
+    state.counters["per_object"] = benchmark::Counter(static_cast<double>(objects) *
+                                                          static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_LoadFlatScene(benchmark::State& state) { LoadScene(state, false); }
 void BM_LoadTemplateCopies(benchmark::State& state) { LoadScene(state, true); }
 
-BENCHMARK(BM_LoadFlatScene)->Arg(12'500)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Iterations(2)
+BENCHMARK(BM_LoadFlatScene)
+    ->Arg(12'500)
+    ->Arg(50'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_LoadTemplateCopies)->Arg(12'500)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Iterations(2)
+BENCHMARK(BM_LoadTemplateCopies)
+    ->Arg(12'500)
+    ->Arg(50'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
     ->Complexity(benchmark::oN);
 
 } // namespace

@@ -41,7 +41,7 @@ double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 
 struct Run {
     bool ok = false;
-    std::optional<double> window, scene, frame;  // ms from the start of the process
+    std::optional<double> window, scene, frame; // ms from the start of the process
     double exit = 0;
     double peakMb = 0;
     std::string windowLine;
@@ -99,7 +99,8 @@ Run RunOnce(const std::vector<std::string>& args, const std::string& framesLine)
     run.exit = (Now() - start) * 1000;
     run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.frame.has_value();
-    if (!run.ok) run.failure = "the game ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    if (!run.ok)
+        run.failure = "the game ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return run;
 }
 
@@ -128,7 +129,8 @@ void Report(const char* mode, const std::vector<Run>& runs) {
     std::printf("%-8s ms from process start, median of %zu: window %s  scene %s  first frame %s  exit %6.0f;  "
                 "peak memory %.1f MB (max %.1f)\n",
                 mode, runs.size(), Figure(runs, &Run::window).c_str(), Figure(runs, &Run::scene).c_str(),
-                Figure(runs, &Run::frame).c_str(), Median(exits), Median(peaks), *std::max_element(peaks.begin(), peaks.end()));
+                Figure(runs, &Run::frame).c_str(), Median(exits), Median(peaks),
+                *std::max_element(peaks.begin(), peaks.end()));
 }
 
 } // namespace
@@ -139,12 +141,13 @@ int main(int argc, char** argv) {
     int frames = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     const std::string game = argc > 4 ? argv[4] : ZORVIK_GAME_BINARY;
     std::error_code ec;
-    std::filesystem::path data = std::filesystem::temp_directory_path(ec) / ("startup_bench-" + std::to_string(::getpid()));
+    std::filesystem::path data = std::filesystem::temp_directory_path(ec) /
+                                 ("startup_bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(data, ec);
     const std::string framesLine = "ran " + std::to_string(frames) + " frames";
     auto args = [&](bool headless) {
-        std::vector<std::string> a{game, "--scene", scene, "--frames", std::to_string(frames), "--data-dir",
-                                   data.string()};
+        std::vector<std::string> a{game,         "--scene",    scene, "--frames", std::to_string(frames),
+                                   "--data-dir", data.string()};
         if (headless) a.insert(a.begin() + 1, "--headless");
         return a;
     };
@@ -153,7 +156,7 @@ int main(int argc, char** argv) {
                 frames, runs, display ? display : "unset: offscreen");
     int failed = 0;
     for (bool headless : {false, true}) {
-        Run warm = RunOnce(args(headless), framesLine);  // caches filled, not measured
+        Run warm = RunOnce(args(headless), framesLine); // caches filled, not measured
         if (!warm.ok) {
             std::printf("%s run failed: %s\n", headless ? "headless" : "window", warm.failure.c_str());
             ++failed;

@@ -36,7 +36,7 @@ constexpr float kFrame = 1.0f / 60;
 
 template <class F>
 void Measure(benchmark::State& state, F advance) {
-    for (int i = 0; i < 10; ++i) advance();  // past every start
+    for (int i = 0; i < 10; ++i) advance(); // past every start
     size_t before = allocations;
     int64_t frames = 0;
     for (auto _ : state) {
@@ -96,7 +96,9 @@ void BM_AdvanceSequences(benchmark::State& state) {
             if (k % 3 == 1) seq.Join(t);
             else seq.Append(t);
         }
-        seq.AppendInterval(0.1f).AppendCallback([&calls] { ++calls; }).SetLoops(-1, s % 2 ? LoopType::Yoyo : LoopType::Restart);
+        seq.AppendInterval(0.1f)
+            .AppendCallback([&calls] { ++calls; })
+            .SetLoops(-1, s % 2 ? LoopType::Yoyo : LoopType::Restart);
     }
     Measure(state, [&] { m.Advance(kFrame, kFrame); });
     benchmark::DoNotOptimize(calls);

@@ -10,8 +10,6 @@ namespace zorvik::fuzz {
 
 void RegisterAllTypes();
 
-inline std::string_view AsText(const uint8_t* data, size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view AsText(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 } // namespace zorvik::fuzz

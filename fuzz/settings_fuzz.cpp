@@ -28,11 +28,13 @@ const std::filesystem::path& Folder() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path file = Folder() / "settings.json";
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder(), ec)) std::filesystem::remove(entry.path(), ec);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    for (const auto& entry : std::filesystem::directory_iterator(Folder(), ec))
+        std::filesystem::remove(entry.path(), ec);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     engine::Log log;
-    log.AddSink([](const engine::LogRecord&) {});  // quiet
+    log.AddSink([](const engine::LogRecord&) {}); // quiet
     engine::SettingsStore store(file, log);
     store.Load();
     for (const std::string& key : store.Keys()) {
@@ -43,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.SetInt("fuzz", 1);
     store.Flush();
     engine::SettingsStore again(file, log);
-    if (!again.Load() || again.GetInt("fuzz") != 1) std::abort();  // what was flushed must read back
+    if (!again.Load() || again.GetInt("fuzz") != 1) std::abort(); // what was flushed must read back
     return 0;
 }

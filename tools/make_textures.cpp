@@ -44,7 +44,7 @@ double Hash(int x, int y, uint32_t seed) {
     uint32_t h = seed * 0x9e3779b9u;
     for (uint32_t k : {static_cast<uint32_t>(x), static_cast<uint32_t>(y)}) {
         h ^= k + 0x7f4a7c15u + (h << 6) + (h >> 2);
-        h ^= h >> 16;  // the murmur finaliser, so neighbouring cells share nothing
+        h ^= h >> 16; // the murmur finaliser, so neighbouring cells share nothing
         h *= 0x85ebca6bu;
         h ^= h >> 13;
         h *= 0xc2b2ae35u;
@@ -112,7 +112,7 @@ Rgb Wallpaper(int x, int y) {
     int col = static_cast<int>(std::floor(cx));
     if (col % 2 == 1) cy += 0.5;
     double lx = std::fmod(cx, 1.0) - 0.5, ly = std::fmod(cy, 1.0) - 0.5;
-    double ax = std::abs(lx);  // mirrored left to right, like a printed damask
+    double ax = std::abs(lx); // mirrored left to right, like a printed damask
     double r = std::hypot(ax, ly), theta = std::atan2(ly, ax);
     double petals = 0.22 + 0.12 * std::cos(6 * theta) * (0.6 + 0.4 * std::sin(3 * theta + 0.5));
     double flower = Smooth(petals + 0.01, petals - 0.01, r) - Smooth(0.07, 0.05, r) * 0.7;

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     // Until the menu scenes exist, a window opens straight into the house.
     hooks.defaultWindowScene = "GamePlayTQ";
     // `zorvik --headless` with nothing else plays the bot's night from the source tree, when there is one.
-    hooks.defaultHeadlessScript = (std::filesystem::path(ZORVIK_CONTENT_DIR).parent_path() / "tests/scenarios/night.txt").string();
+    hooks.defaultHeadlessScript =
+        (std::filesystem::path(ZORVIK_CONTENT_DIR).parent_path() / "tests/scenarios/night.txt").string();
     return engine::RunApp(argc, argv, hooks);
 }

@@ -12,7 +12,7 @@ void Animation::Reflect(TypeBuilder<Animation>& t) {
     t.Field("clips", &Animation::clips)
         .Field("clip", &Animation::clip)
         .Field("playAutomatically", &Animation::playAutomatically)
-        .Operation("Play", &Animation::PlayByName)  // an empty name plays the default clip
+        .Operation("Play", &Animation::PlayByName) // an empty name plays the default clip
         .Operation("Stop", &Animation::StopAll);
 }
 
@@ -73,8 +73,7 @@ float Animation::GetClipLength(std::string_view clipName) const {
 
 bool Animation::Play() {
     if (clip.empty()) {
-        if (warned_.First("default"))
-            world().log().Warning("Animation on '" + name() + "': no default clip to play");
+        if (warned_.First("default")) world().log().Warning("Animation on '" + name() + "': no default clip to play");
         return false;
     }
     return Play(clip);
@@ -83,7 +82,7 @@ bool Animation::Play() {
 bool Animation::Play(std::string_view clipName) {
     int i = Find(clipName);
     if (i < 0) {
-        GetClip(clipName);  // the warning
+        GetClip(clipName); // the warning
         return false;
     }
     current_ = i;
@@ -134,11 +133,11 @@ void Animation::Evaluate(float deltaTime) {
     const double from = time_;
     time_ += step;
     const bool ended = c.wrapMode == WrapMode::Once && Time::HasReached(time_, c.length);
-    if (ended) time_ = std::max(time_, static_cast<double>(c.length));  // shows the exact last pose
+    if (ended) time_ = std::max(time_, static_cast<double>(c.length)); // shows the exact last pose
     pose_.Clear();
     binding_.Sample(entry.map, c, c.WrapTime(time_), pose_);
     binding_.Write(pose_);
-    if (ended) playing_ = false;  // the last pose stays
+    if (ended) playing_ = false; // the last pose stays
 
     if (c.events.empty()) return;
     firedEvents_.clear();
@@ -146,7 +145,8 @@ void Animation::Evaluate(float deltaTime) {
     if (firedEvents_.empty()) return;
     // Held here: an event may add clips, which moves the entries.
     std::shared_ptr<const AnimationClip> keep = entry.clip;
-    for (size_t i = 0; i < firedEvents_.size(); ++i) SendAnimationEvent(gameObject(), *keep, keep->events[firedEvents_[i]], warned_);
+    for (size_t i = 0; i < firedEvents_.size(); ++i)
+        SendAnimationEvent(gameObject(), *keep, keep->events[firedEvents_[i]], warned_);
 }
 
 } // namespace engine

@@ -67,7 +67,7 @@ private:
     struct Entry {
         std::string path;
         std::shared_ptr<const AnimationClip> clip;
-        int map = -1;  // in binding_
+        int map = -1; // in binding_
     };
     void EnsureLoaded() const;
     int AddEntry(std::string_view path) const;

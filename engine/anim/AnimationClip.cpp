@@ -98,7 +98,8 @@ std::string Kind(const DataValue& v) { return std::string(DataValue::KindName(v.
 
 bool ReadTime(const DataValue* v, float& out, std::string_view what, std::string& error) {
     if (!v || !v->IsNumber() || !std::isfinite(v->AsNumber()) || v->AsNumber() < 0) {
-        error = std::string(what) + ": expected a time in seconds (a number >= 0), got " + (v ? Clipped(v->ToText()) : "nothing");
+        error = std::string(what) + ": expected a time in seconds (a number >= 0), got " +
+                (v ? Clipped(v->ToText()) : "nothing");
         return false;
     }
     out = static_cast<float>(v->AsNumber());
@@ -215,7 +216,8 @@ bool ReadCurve(const DataValue& v, size_t index, AnimationCurve& curve, std::str
     if (!found) {
         std::string list;
         for (const PropertyName& p : kProperties) list += (list.empty() ? "" : ", ") + std::string(p.name);
-        error = where + ": \"property\" must be one of " + list + ", got " + (property ? Clipped(property->ToText()) : "nothing");
+        error = where + ": \"property\" must be one of " + list + ", got " +
+                (property ? Clipped(property->ToText()) : "nothing");
         return false;
     }
     curve.property = found->property;
@@ -273,7 +275,8 @@ bool ReadEvent(const DataValue& v, size_t index, AnimationEvent& event, std::str
 
 } // namespace
 
-std::shared_ptr<AnimationClip> AnimationClip::Parse(std::string_view text, std::string_view fallbackName, std::string& error) {
+std::shared_ptr<AnimationClip> AnimationClip::Parse(std::string_view text, std::string_view fallbackName,
+                                                    std::string& error) {
     DataParseResult parsed = ParseDataText(text);
     if (!parsed.ok()) {
         error = parsed.error;

@@ -24,20 +24,20 @@ enum class AnimatedProperty { LocalPosition, LocalRotation, LocalScale };
 
 // How the keys of a curve are kept and blended.
 enum class CurveKind {
-    Vector,    // three numbers, each linear
-    Scalar,    // one axis of a position or scale; the other axes are left as they are
-    Rotation,  // quaternions, slerped the short way
-    Euler,     // Euler degrees, each linear, so one pair of keys may turn more than 180 degrees
+    Vector,   // three numbers, each linear
+    Scalar,   // one axis of a position or scale; the other axes are left as they are
+    Rotation, // quaternions, slerped the short way
+    Euler,    // Euler degrees, each linear, so one pair of keys may turn more than 180 degrees
 };
 
 struct AnimationCurve {
-    std::string path;  // "" is the animated object itself, else '/'-separated child names
+    std::string path; // "" is the animated object itself, else '/'-separated child names
     AnimatedProperty property = AnimatedProperty::LocalPosition;
     CurveKind kind = CurveKind::Vector;
-    int axis = 0;  // Scalar curves: 0, 1 or 2 for x, y or z
-    std::vector<float> times;     // ascending
-    std::vector<Vec3> vectors;    // Vector, Euler and Scalar (in x) keys
-    std::vector<Quat> rotations;  // Rotation keys
+    int axis = 0;                // Scalar curves: 0, 1 or 2 for x, y or z
+    std::vector<float> times;    // ascending
+    std::vector<Vec3> vectors;   // Vector, Euler and Scalar (in x) keys
+    std::vector<Quat> rotations; // Rotation keys
 
     // Values at `time` (clip time, already wrapped); before the first key the first value, after
     // the last key the last value.
@@ -50,16 +50,16 @@ struct AnimationCurve {
 struct AnimationEvent {
     float time = 0;
     std::string function;
-    std::optional<DataValue> argument;  // given to operations that take one
+    std::optional<DataValue> argument; // given to operations that take one
 };
 
 class AnimationClip {
 public:
     std::string name;
-    float length = 0;  // seconds; the last key's time unless the file says otherwise
+    float length = 0; // seconds; the last key's time unless the file says otherwise
     WrapMode wrapMode = WrapMode::Once;
     std::vector<AnimationCurve> curves;
-    std::vector<AnimationEvent> events;  // ascending by time
+    std::vector<AnimationEvent> events; // ascending by time
 
     bool looping() const { return wrapMode == WrapMode::Loop || wrapMode == WrapMode::PingPong; }
     // Playing time (seconds since the start, unbounded) to clip time under the wrap mode.
@@ -72,7 +72,8 @@ public:
 
     // Reads a clip from JSON text. `fallbackName` names it when the file has no "name". On bad
     // input: null, and `error` says what and where.
-    static std::shared_ptr<AnimationClip> Parse(std::string_view text, std::string_view fallbackName, std::string& error);
+    static std::shared_ptr<AnimationClip> Parse(std::string_view text, std::string_view fallbackName,
+                                                std::string& error);
 };
 
 } // namespace engine

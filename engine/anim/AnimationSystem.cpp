@@ -51,7 +51,8 @@ std::shared_ptr<const AnimatorController> AnimationSystem::LoadController(std::s
     } else if (std::optional<std::string> text = assets.ReadText(path)) {
         std::string error;
         controller = AnimatorController::Parse(*text, error);
-        if (!controller) world_.log().Error("Animator controller '" + key + "' (" + assets.Describe(path) + "): " + error);
+        if (!controller)
+            world_.log().Error("Animator controller '" + key + "' (" + assets.Describe(path) + "): " + error);
     } else {
         world_.log().Error("Animator controller '" + key + "' not found (" + assets.Describe(path) + ")");
     }

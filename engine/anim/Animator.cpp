@@ -50,10 +50,11 @@ void Animator::Bind() {
             if (stateMaps_[s] < 0) stateMaps_[s] = binding_.Bind(*states[s].clip, transform(), missing);
         }
         for (const std::string& m : missing)
-            Warn("path:" + m, "Animator on '" + name() + "': a clip of controller '" + loadedPath_ + "' animates '" + m +
-                                  "', which is not a child of '" + name() + "'");
+            Warn("path:" + m, "Animator on '" + name() + "': a clip of controller '" + loadedPath_ + "' animates '" +
+                                  m + "', which is not a child of '" + name() + "'");
     }
-    for (PoseBuffer* pose : {&sourcePose_, &destinationPose_, &output_, &frozen_}) pose->Resize(binding_.channelCount());
+    for (PoseBuffer* pose : {&sourcePose_, &destinationPose_, &output_, &frozen_})
+        pose->Resize(binding_.channelCount());
 }
 
 void Animator::Rebind() {
@@ -99,19 +100,24 @@ bool Animator::HasMachine(std::string_view call, std::string_view subject) const
     if (controller_) return true;
     const std::string what = " (" + std::string(call) + " '" + std::string(subject) + "')";
     if (controller.empty()) Warn("none", "Animator on '" + name() + "' has no controller" + what);
-    else Warn("unreadable", "Animator on '" + name() + "': its controller '" + controller + "' could not be read" + what);
+    else
+        Warn("unreadable",
+             "Animator on '" + name() + "': its controller '" + controller + "' could not be read" + what);
     return false;
 }
 
 bool Animator::CheckLayer(int layer) const {
     if (layer == 0 || layer == -1) return true;
-    Warn("layer:" + std::to_string(layer), "Animator on '" + name() + "': no layer " + std::to_string(layer) + " (it has layer 0 only)");
+    Warn("layer:" + std::to_string(layer),
+         "Animator on '" + name() + "': no layer " + std::to_string(layer) + " (it has layer 0 only)");
     return false;
 }
 
 int Animator::StateIndex(std::string_view stateName) const {
     int s = controller_->FindState(stateName);
-    if (s < 0) Warn("state:" + std::string(stateName), "Animator on '" + name() + "': no state '" + std::string(stateName) + "'");
+    if (s < 0)
+        Warn("state:" + std::string(stateName),
+             "Animator on '" + name() + "': no state '" + std::string(stateName) + "'");
     return s;
 }
 
@@ -119,14 +125,16 @@ int Animator::ParameterIndex(std::string_view parameter, AnimatorParameterType t
     if (!HasMachine("parameter", parameter)) return -1;
     int p = controller_->FindParameter(parameter);
     if (p < 0) {
-        Warn("param:" + std::string(parameter), "Animator on '" + name() + "': no parameter '" + std::string(parameter) + "'");
+        Warn("param:" + std::string(parameter),
+             "Animator on '" + name() + "': no parameter '" + std::string(parameter) + "'");
         return -1;
     }
     AnimatorParameterType actual = controller_->parameters[static_cast<size_t>(p)].type;
     if (actual == type || (triggerCountsAsBool && actual == AnimatorParameterType::Trigger)) return p;
     Warn("type:" + std::string(parameter) + ":" + std::string(AnimatorParameterTypeName(type)),
          "Animator on '" + name() + "': parameter '" + std::string(parameter) + "' is a " +
-             std::string(AnimatorParameterTypeName(actual)) + ", not a " + std::string(AnimatorParameterTypeName(type)));
+             std::string(AnimatorParameterTypeName(actual)) + ", not a " +
+             std::string(AnimatorParameterTypeName(type)));
     return -1;
 }
 
@@ -178,7 +186,8 @@ void Animator::CrossFade(std::string_view stateName, float normalizedDuration, i
 }
 
 void Animator::SetBool(std::string_view parameter, bool value) {
-    if (int p = ParameterIndex(parameter, AnimatorParameterType::Bool); p >= 0) parameters_[static_cast<size_t>(p)].b = value;
+    if (int p = ParameterIndex(parameter, AnimatorParameterType::Bool); p >= 0)
+        parameters_[static_cast<size_t>(p)].b = value;
 }
 
 bool Animator::GetBool(std::string_view parameter) const {
@@ -187,7 +196,8 @@ bool Animator::GetBool(std::string_view parameter) const {
 }
 
 void Animator::SetFloat(std::string_view parameter, float value) {
-    if (int p = ParameterIndex(parameter, AnimatorParameterType::Float); p >= 0) parameters_[static_cast<size_t>(p)].f = value;
+    if (int p = ParameterIndex(parameter, AnimatorParameterType::Float); p >= 0)
+        parameters_[static_cast<size_t>(p)].f = value;
 }
 
 float Animator::GetFloat(std::string_view parameter) const {
@@ -196,7 +206,8 @@ float Animator::GetFloat(std::string_view parameter) const {
 }
 
 void Animator::SetInteger(std::string_view parameter, int value) {
-    if (int p = ParameterIndex(parameter, AnimatorParameterType::Int); p >= 0) parameters_[static_cast<size_t>(p)].i = value;
+    if (int p = ParameterIndex(parameter, AnimatorParameterType::Int); p >= 0)
+        parameters_[static_cast<size_t>(p)].i = value;
 }
 
 int Animator::GetInteger(std::string_view parameter) const {
@@ -205,11 +216,13 @@ int Animator::GetInteger(std::string_view parameter) const {
 }
 
 void Animator::SetTrigger(std::string_view parameter) {
-    if (int p = ParameterIndex(parameter, AnimatorParameterType::Trigger); p >= 0) parameters_[static_cast<size_t>(p)].b = true;
+    if (int p = ParameterIndex(parameter, AnimatorParameterType::Trigger); p >= 0)
+        parameters_[static_cast<size_t>(p)].b = true;
 }
 
 void Animator::ResetTrigger(std::string_view parameter) {
-    if (int p = ParameterIndex(parameter, AnimatorParameterType::Trigger); p >= 0) parameters_[static_cast<size_t>(p)].b = false;
+    if (int p = ParameterIndex(parameter, AnimatorParameterType::Trigger); p >= 0)
+        parameters_[static_cast<size_t>(p)].b = false;
 }
 
 bool Animator::HasParameter(std::string_view parameter) const {
@@ -252,7 +265,8 @@ bool Animator::IsInTransition() const {
 
 std::string_view Animator::GetNextStateName() const {
     Sync();
-    return controller_ && next_ >= 0 ? std::string_view(controller_->states[static_cast<size_t>(next_)].name) : std::string_view();
+    return controller_ && next_ >= 0 ? std::string_view(controller_->states[static_cast<size_t>(next_)].name)
+                                     : std::string_view();
 }
 
 float Animator::GetTransitionProgress() const {
@@ -278,7 +292,8 @@ void Animator::OnDisable() {
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
     for (const AnimatorCondition& c : t.conditions) {
         const ParameterValue& v = parameters_[static_cast<size_t>(c.parameter)];
-        const bool isFloat = controller_->parameters[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Float;
+        const bool isFloat = controller_->parameters[static_cast<size_t>(c.parameter)].type ==
+                             AnimatorParameterType::Float;
         const int threshold = static_cast<int>(std::lround(c.threshold));
         bool holds = false;
         switch (c.mode) {
@@ -323,10 +338,10 @@ bool Animator::TryTransitions(const std::vector<int>& candidates) {
 void Animator::Take(const AnimatorTransition& t) {
     for (const AnimatorCondition& c : t.conditions)
         if (controller_->parameters[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Trigger)
-            parameters_[static_cast<size_t>(c.parameter)].b = false;  // used up by this transition
+            parameters_[static_cast<size_t>(c.parameter)].b = false; // used up by this transition
     const AnimatorState& to = controller_->states[static_cast<size_t>(t.to)];
-    const double duration =
-        t.fixedDuration ? t.duration : t.duration * controller_->states[static_cast<size_t>(current_)].length();
+    const double duration = t.fixedDuration ? t.duration
+                                            : t.duration * controller_->states[static_cast<size_t>(current_)].length();
     const double start = t.offset * to.length();
     if (duration <= 0) {
         current_ = t.to;
@@ -376,7 +391,7 @@ void Animator::Evaluate(float deltaTime) {
     if (next_ >= 0) {
         previousNextTime_ = nextTime_;
         nextTime_ += step * states[static_cast<size_t>(next_)].speed;
-        fadeElapsed_ += std::abs(step);  // a machine played backwards still fades forwards
+        fadeElapsed_ += std::abs(step); // a machine played backwards still fades forwards
         if (Time::HasReached(fadeElapsed_, fadeDuration_)) CompleteFade();
     }
     // One transition a frame at most, and none while a fade runs.
@@ -408,7 +423,7 @@ void Animator::Evaluate(float deltaTime) {
     currentFresh_ = false;
     nextFresh_ = false;
     if (currentEvents_.empty() && nextEvents_.empty()) return;
-    std::shared_ptr<const AnimatorController> keep = controller_;  // a receiver may swap the controller
+    std::shared_ptr<const AnimatorController> keep = controller_; // a receiver may swap the controller
     for (uint16_t e : currentEvents_) {
         const AnimationClip& clip = *keep->states[static_cast<size_t>(current)].clip;
         SendAnimationEvent(gameObject(), clip, clip.events[e], warned_);

@@ -46,7 +46,7 @@ public:
     void CrossFade(std::string_view stateName, float normalizedDuration, int layer = 0, float normalizedTimeOffset = 0);
 
     void SetBool(std::string_view name, bool value);
-    bool GetBool(std::string_view name) const;  // bools and triggers
+    bool GetBool(std::string_view name) const; // bools and triggers
     void SetFloat(std::string_view name, float value);
     float GetFloat(std::string_view name) const;
     void SetInteger(std::string_view name, int value);
@@ -64,7 +64,7 @@ public:
     float GetCurrentNormalizedTime() const;
     float GetCurrentStateLength() const;
     bool IsInTransition() const;
-    std::string_view GetNextStateName() const;  // empty unless fading
+    std::string_view GetNextStateName() const; // empty unless fading
     // 0..1 through the running fade; 0 when none.
     float GetTransitionProgress() const;
 
@@ -88,7 +88,7 @@ private:
     struct ParameterValue {
         float f = 0;
         int i = 0;
-        bool b = false;  // bools and triggers
+        bool b = false; // bools and triggers
     };
 
     // Reads the controller when it is new or changed; const so queries can read lazily.
@@ -121,17 +121,17 @@ private:
     bool loaded_ = false;
     std::vector<ParameterValue> parameters_;
     PoseBinding binding_;
-    std::vector<int> stateMaps_;  // per state: its clip's map in binding_, -1 without one
+    std::vector<int> stateMaps_; // per state: its clip's map in binding_, -1 without one
     PoseBuffer sourcePose_, destinationPose_, output_, frozen_;
 
     int current_ = -1;
-    double currentTime_ = 0, previousCurrentTime_ = 0;  // seconds of clip time
-    bool currentFresh_ = false;                         // just entered: its start counts for events
-    int next_ = -1;                                     // the state faded to, -1 when none
+    double currentTime_ = 0, previousCurrentTime_ = 0; // seconds of clip time
+    bool currentFresh_ = false;                        // just entered: its start counts for events
+    int next_ = -1;                                    // the state faded to, -1 when none
     double nextTime_ = 0, previousNextTime_ = 0;
     bool nextFresh_ = false;
     double fadeElapsed_ = 0, fadeDuration_ = 0;
-    bool sourceFrozen_ = false;  // fading from a held pose rather than from the current state
+    bool sourceFrozen_ = false; // fading from a held pose rather than from the current state
     // Calls take effect at once: one made during a frame shows its start in that frame's pose.
     bool requested_ = false;
     int64_t requestFrame_ = -1;

@@ -44,8 +44,8 @@ bool CheckKeys(const DataValue& object, std::initializer_list<std::string_view> 
     return true;
 }
 
-bool ReadString(const DataValue& object, std::string_view key, std::string& out, bool required, const std::string& where,
-                std::string& error) {
+bool ReadString(const DataValue& object, std::string_view key, std::string& out, bool required,
+                const std::string& where, std::string& error) {
     const DataValue* v = object.Find(key);
     if (!v) {
         if (required) error = where + ": \"" + std::string(key) + "\" is missing";
@@ -121,7 +121,8 @@ bool ReadParameter(const DataValue& v, const std::string& where, AnimatorParamet
         p.defaultInt = static_cast<int>(def->AsNumber());
         return true;
     }
-    error = named + ": the default " + Clipped(def->ToText()) + " is not a " + std::string(AnimatorParameterTypeName(p.type));
+    error = named + ": the default " + Clipped(def->ToText()) + " is not a " +
+            std::string(AnimatorParameterTypeName(p.type));
     return false;
 }
 
@@ -185,10 +186,10 @@ bool ReadCondition(const DataValue& v, const std::string& where, const AnimatorC
         break;
     }
     c.threshold = static_cast<float>(op->AsNumber());
-    c.mode = opName == "greater" ? AnimatorCondition::Mode::Greater
-           : opName == "less"    ? AnimatorCondition::Mode::Less
-           : opName == "equals"  ? AnimatorCondition::Mode::Equals
-                                 : AnimatorCondition::Mode::NotEquals;
+    c.mode = opName == "greater"  ? AnimatorCondition::Mode::Greater
+             : opName == "less"   ? AnimatorCondition::Mode::Less
+             : opName == "equals" ? AnimatorCondition::Mode::Equals
+                                  : AnimatorCondition::Mode::NotEquals;
     return true;
 }
 
@@ -198,8 +199,9 @@ bool ReadTransition(const DataValue& v, const std::string& where, AnimatorContro
         error = where + ": expected an object";
         return false;
     }
-    if (!CheckKeys(v, {"from", "to", "conditions", "hasExitTime", "exitTime", "duration", "fixedDuration", "offset",
-                       "canTransitionToSelf"},
+    if (!CheckKeys(v,
+                   {"from", "to", "conditions", "hasExitTime", "exitTime", "duration", "fixedDuration", "offset",
+                    "canTransitionToSelf"},
                    where, error))
         return false;
     std::string from, to;
@@ -216,9 +218,11 @@ bool ReadTransition(const DataValue& v, const std::string& where, AnimatorContro
         return false;
     }
     t.hasExitTime = v.Find("exitTime") != nullptr;
-    if (!ReadBool(v, "hasExitTime", t.hasExitTime, named, error) || !ReadFloat(v, "exitTime", t.exitTime, named, error, true) ||
+    if (!ReadBool(v, "hasExitTime", t.hasExitTime, named, error) ||
+        !ReadFloat(v, "exitTime", t.exitTime, named, error, true) ||
         !ReadFloat(v, "duration", t.duration, named, error, true) ||
-        !ReadBool(v, "fixedDuration", t.fixedDuration, named, error) || !ReadFloat(v, "offset", t.offset, named, error, true) ||
+        !ReadBool(v, "fixedDuration", t.fixedDuration, named, error) ||
+        !ReadFloat(v, "offset", t.offset, named, error, true) ||
         !ReadBool(v, "canTransitionToSelf", t.canTransitionToSelf, named, error))
         return false;
     if (const DataValue* conditions = v.Find("conditions")) {
@@ -286,7 +290,8 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view t
             return nullptr;
         }
         AnimatorState s;
-        if (!CheckKeys(v, {"name", "clip", "speed"}, where, error) || !ReadString(v, "name", s.name, true, where, error))
+        if (!CheckKeys(v, {"name", "clip", "speed"}, where, error) ||
+            !ReadString(v, "name", s.name, true, where, error))
             return nullptr;
         where += " ('" + s.name + "')";
         if (!ReadString(v, "clip", s.clipPath, false, where, error) || !ReadFloat(v, "speed", s.speed, where, error))

@@ -20,7 +20,7 @@ struct AnimatorParameter {
     AnimatorParameterType type = AnimatorParameterType::Bool;
     float defaultFloat = 0;
     int defaultInt = 0;
-    bool defaultBool = false;  // bools and triggers
+    bool defaultBool = false; // bools and triggers
 };
 
 struct AnimatorCondition {
@@ -28,28 +28,28 @@ struct AnimatorCondition {
     enum class Mode { If, IfNot, Greater, Less, Equals, NotEquals };
     int parameter = -1;
     Mode mode = Mode::If;
-    float threshold = 0;  // ints compare against it rounded
+    float threshold = 0; // ints compare against it rounded
 };
 
 struct AnimatorTransition {
     static constexpr int kAnyState = -1;
     int from = kAnyState;
     int to = 0;
-    std::vector<AnimatorCondition> conditions;  // all must hold
+    std::vector<AnimatorCondition> conditions; // all must hold
     bool hasExitTime = false;
-    float exitTime = 1;  // normalised time of the source state
-    float duration = 0;  // seconds when fixedDuration, else a fraction of the source state's length
+    float exitTime = 1; // normalised time of the source state
+    float duration = 0; // seconds when fixedDuration, else a fraction of the source state's length
     bool fixedDuration = true;
-    float offset = 0;  // normalised time the destination starts at
-    bool canTransitionToSelf = false;  // any-state transitions only
+    float offset = 0;                 // normalised time the destination starts at
+    bool canTransitionToSelf = false; // any-state transitions only
 };
 
 struct AnimatorState {
     std::string name;
-    std::string clipPath;                       // empty: a state that poses nothing
-    std::shared_ptr<const AnimationClip> clip;  // null when unset or unreadable
+    std::string clipPath;                      // empty: a state that poses nothing
+    std::shared_ptr<const AnimationClip> clip; // null when unset or unreadable
     float speed = 1;
-    std::vector<int> transitions;  // indices into the controller's transitions, in file order
+    std::vector<int> transitions; // indices into the controller's transitions, in file order
 
     // Seconds of one pass; a state without a clip, or with a single pose, counts as one second.
     float length() const { return clip && clip->length > 0 ? clip->length : 1.0f; }
@@ -60,7 +60,7 @@ public:
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> transitions;
-    std::vector<int> anyStateTransitions;  // checked before the current state's own
+    std::vector<int> anyStateTransitions; // checked before the current state's own
     int defaultState = 0;
 
     int FindState(std::string_view name) const;

@@ -24,7 +24,8 @@ int PoseBinding::Bind(const AnimationClip& clip, Transform& root, std::vector<st
             continue;
         }
         for (size_t c = 0; c < channels_.size() && map[i] < 0; ++c)
-            if (channels_[c].target.Get() == target && channels_[c].property == curve.property) map[i] = static_cast<int>(c);
+            if (channels_[c].target.Get() == target && channels_[c].property == curve.property)
+                map[i] = static_cast<int>(c);
         if (map[i] < 0) {
             map[i] = static_cast<int>(channels_.size());
             channels_.push_back({Ref<Transform>(target), curve.property});

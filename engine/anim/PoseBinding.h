@@ -15,8 +15,8 @@
 namespace engine {
 
 struct PoseValue {
-    Vec3 vector;    // position or scale
-    Quat rotation;  // rotation channels
+    Vec3 vector;   // position or scale
+    Quat rotation; // rotation channels
 };
 
 // One value per bound channel and whether this pose sets it.
@@ -57,7 +57,7 @@ private:
     static PoseValue Read(const Transform& t, AnimatedProperty property);
 
     std::vector<Channel> channels_;
-    std::vector<std::vector<int>> maps_;  // per bound clip: curve index -> channel, -1 when unbound
+    std::vector<std::vector<int>> maps_; // per bound clip: curve index -> channel, -1 when unbound
 };
 
 } // namespace engine

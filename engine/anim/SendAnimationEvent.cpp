@@ -6,7 +6,8 @@
 
 namespace engine {
 
-int SendAnimationEvent(GameObject& object, const AnimationClip& clip, const AnimationEvent& event, detail::WarnOnce& warned) {
+int SendAnimationEvent(GameObject& object, const AnimationClip& clip, const AnimationEvent& event,
+                       detail::WarnOnce& warned) {
     int answered = 0;
     bool found = false;
     const TypeRegistry& registry = TypeRegistry::Instance();
@@ -27,8 +28,8 @@ int SendAnimationEvent(GameObject& object, const AnimationClip& clip, const Anim
         }
     }
     if (!found && warned.First("none:" + event.function))
-        object.world().log().Warning("Animation event '" + event.function + "' of clip '" + clip.name + "': no component on '" +
-                                     object.name() + "' has an operation of that name");
+        object.world().log().Warning("Animation event '" + event.function + "' of clip '" + clip.name +
+                                     "': no component on '" + object.name() + "' has an operation of that name");
     return answered;
 }
 

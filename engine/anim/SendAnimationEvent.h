@@ -10,6 +10,7 @@ namespace engine {
 class GameObject;
 
 // Returns how many components took the call.
-int SendAnimationEvent(GameObject& object, const AnimationClip& clip, const AnimationEvent& event, detail::WarnOnce& warned);
+int SendAnimationEvent(GameObject& object, const AnimationClip& clip, const AnimationEvent& event,
+                       detail::WarnOnce& warned);
 
 } // namespace engine

@@ -97,7 +97,8 @@ bool LoadFirstScene(World& world, const CommandLineOptions& options, const std::
 void ReportWindow(const std::string& program, const Window& window) {
     if (!window.isOffscreen() || window.notice().empty()) return;
     std::cout << program << ": no window can be opened: " << window.notice()
-              << "; rendering offscreen instead (run under a desktop or xvfb-run to see it, or pass --headless to skip rendering)\n"
+              << "; rendering offscreen instead (run under a desktop or xvfb-run to see it, or pass --headless to skip "
+                 "rendering)\n"
               << std::flush;
 }
 
@@ -122,8 +123,9 @@ int RunWindowed(const std::string& program, const CommandLineOptions& options, c
     world.application().SetForcedOffline(options.offline);
     if (hooks.setUpWorld) hooks.setUpWorld(world);
     if (hooks.setUpWindow) hooks.setUpWindow(world, *driver);
-    world.log().Info("window run: " + driver->window().description() + ", " + std::to_string(driver->renderer().viewportWidth()) +
-                     "x" + std::to_string(driver->renderer().viewportHeight()) + ", seed " + std::to_string(options.seed) +
+    world.log().Info("window run: " + driver->window().description() + ", " +
+                     std::to_string(driver->renderer().viewportWidth()) + "x" +
+                     std::to_string(driver->renderer().viewportHeight()) + ", seed " + std::to_string(options.seed) +
                      ", content " + content.string() + ", saves in " + world.options().dataDirectory.string());
 
     auto finish = [&](int code) {
@@ -162,7 +164,8 @@ int RunWindowed(const std::string& program, const CommandLineOptions& options, c
         else if (world.application().QuitRequested()) world.log().Info("the game quit");
         driver->SetInterruptFlag(nullptr);
     }
-    world.log().Info("ran " + std::to_string(world.frameCount()) + " frames, " + Fixed(world.time().time(), 3) + " s of play");
+    world.log().Info("ran " + std::to_string(world.frameCount()) + " frames, " + Fixed(world.time().time(), 3) +
+                     " s of play");
     return finish(code);
 }
 
@@ -219,7 +222,8 @@ int PlayFixedStep(HeadlessDriver& driver, const CommandLineOptions& options, std
     driver.SetInterruptFlag(&interruptRequested);
     int code = 0;
     if (script && choice.isDefault) {
-        world.log().Info("playing " + *choice.path + ": running until the game quits or the script ends (Ctrl-C to stop)");
+        world.log().Info("playing " + *choice.path +
+                         ": running until the game quits or the script ends (Ctrl-C to stop)");
         ScenarioOutcome outcome = script->Run(driver);
         // Stopped by hand, the default run ends as cleanly as an endless one.
         code = outcome.interrupted && outcome.failed == 0 && !outcome.stopped ? 0 : outcome.ExitCode();
@@ -248,7 +252,8 @@ int RunFixedStep(const std::string& program, const CommandLineOptions& options, 
         std::string error;
         window = Window::Open(WindowOptionsFrom(options), error);
         if (!window) {
-            std::cerr << program << ": cannot open the game window: " << error << "; pass --headless to run without one\n";
+            std::cerr << program << ": cannot open the game window: " << error
+                      << "; pass --headless to run without one\n";
             return 1;
         }
         ReportWindow(program, *window);
@@ -273,9 +278,10 @@ int RunFixedStep(const std::string& program, const CommandLineOptions& options, 
     }
     if (hooks.setUpWorld) hooks.setUpWorld(world);
 
-    std::string mode = window ? "scripted run, drawn with " + window->description() + ": seed " : std::string("headless run: seed ");
-    world.log().Info(mode + std::to_string(options.seed) + ", frame time " + Fixed(options.frameSeconds, 6) + " s, content " +
-                     content.string() + ", saves in " + worldOptions.dataDirectory.string());
+    std::string mode = window ? "scripted run, drawn with " + window->description() + ": seed "
+                              : std::string("headless run: seed ");
+    world.log().Info(mode + std::to_string(options.seed) + ", frame time " + Fixed(options.frameSeconds, 6) +
+                     " s, content " + content.string() + ", saves in " + worldOptions.dataDirectory.string());
 
     auto finish = [&](int code) {
         // Saves are written whatever happened, as the game does when it closes.

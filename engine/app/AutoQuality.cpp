@@ -15,7 +15,8 @@ namespace {
 
 std::string LevelName(int level) {
     const auto& names = Application::QualityLevelNames();
-    return level >= 0 && level < static_cast<int>(names.size()) ? names[static_cast<size_t>(level)] : std::to_string(level);
+    return level >= 0 && level < static_cast<int>(names.size()) ? names[static_cast<size_t>(level)]
+                                                                : std::to_string(level);
 }
 
 std::string Milliseconds(double seconds) {
@@ -36,8 +37,8 @@ AutoQuality::AutoQuality(World& world) : world_(world) {
             world.application().SetQualityLevel(stored);
             return;
         }
-        world.log().Warning("settings: " + std::string(kSettingKey) + " " + std::to_string(stored) + " is not a quality level (0.." +
-                            std::to_string(last) + "); measuring again");
+        world.log().Warning("settings: " + std::string(kSettingKey) + " " + std::to_string(stored) +
+                            " is not a quality level (0.." + std::to_string(last) + "); measuring again");
     }
     measuring_ = true;
     Try(world.application().QualityLevel());
@@ -83,8 +84,8 @@ void AutoQuality::Finish(int level) {
     level_ = level;
     world_.application().SetQualityLevel(level);
     world_.settings().SetInt(kSettingKey, level);
-    world_.log().Info("quality: chose " + LevelName(level) + " for this machine (frames within " + Milliseconds(kFrameBudgetSeconds) +
-                      "); stored as " + kSettingKey);
+    world_.log().Info("quality: chose " + LevelName(level) + " for this machine (frames within " +
+                      Milliseconds(kFrameBudgetSeconds) + "); stored as " + kSettingKey);
 }
 
 } // namespace engine

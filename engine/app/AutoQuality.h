@@ -40,8 +40,8 @@ private:
     World& world_;
     bool measuring_ = false;
     int level_ = 0;
-    int highestHeld_ = -1;    // the highest level that kept the budget
-    int lowestMissed_ = 1 << 30;  // the lowest level that did not
+    int highestHeld_ = -1;       // the highest level that kept the budget
+    int lowestMissed_ = 1 << 30; // the lowest level that did not
     int warmUp_ = 0;
     std::vector<double> samples_;
 };

@@ -24,11 +24,25 @@ bool ParseInteger(std::string_view text, int64_t& out) {
 }
 
 // Beyond these a run is a mistake, and the frame count they give would no longer fit an integer.
-constexpr double kMaxRunSeconds = 1e6;  // eleven days
+constexpr double kMaxRunSeconds = 1e6; // eleven days
 constexpr double kMinFrameSeconds = 1e-4;
 constexpr int64_t kMaxFrames = 1'000'000'000;
 
-enum class Flag { Headless, Help, Offline, Scene, Seconds, Frames, Dt, Seed, Script, DataDir, Content, Screenshot, Gles };
+enum class Flag {
+    Headless,
+    Help,
+    Offline,
+    Scene,
+    Seconds,
+    Frames,
+    Dt,
+    Seed,
+    Script,
+    DataDir,
+    Content,
+    Screenshot,
+    Gles
+};
 
 struct FlagSpec {
     std::string_view name;
@@ -37,11 +51,20 @@ struct FlagSpec {
 };
 
 constexpr FlagSpec kFlags[] = {
-    {"--headless", Flag::Headless, false}, {"--help", Flag::Help, false},     {"-h", Flag::Help, false},
-    {"--offline", Flag::Offline, false},   {"--scene", Flag::Scene, true},     {"--seconds", Flag::Seconds, true},
-    {"--frames", Flag::Frames, true},      {"--dt", Flag::Dt, true},           {"--seed", Flag::Seed, true},
-    {"--script", Flag::Script, true},      {"--data-dir", Flag::DataDir, true}, {"--content", Flag::Content, true},
-    {"--screenshot", Flag::Screenshot, true}, {"--gles", Flag::Gles, false},
+    {"--headless", Flag::Headless, false},
+    {"--help", Flag::Help, false},
+    {"-h", Flag::Help, false},
+    {"--offline", Flag::Offline, false},
+    {"--scene", Flag::Scene, true},
+    {"--seconds", Flag::Seconds, true},
+    {"--frames", Flag::Frames, true},
+    {"--dt", Flag::Dt, true},
+    {"--seed", Flag::Seed, true},
+    {"--script", Flag::Script, true},
+    {"--data-dir", Flag::DataDir, true},
+    {"--content", Flag::Content, true},
+    {"--screenshot", Flag::Screenshot, true},
+    {"--gles", Flag::Gles, false},
 };
 
 // Reads one flag's value into the options; returns an error message, empty when fine.
@@ -143,8 +166,10 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args) {
     const CommandLineOptions& o = result.options;
     if (o.seconds && o.frames) result.error = "give --seconds or --frames, not both";
     else if (o.screenshot && o.headless) result.error = "--screenshot needs rendering; drop --headless";
-    else if (o.screenshot && o.script) result.error = "a --script takes its own pictures (its screenshot command); drop --screenshot";
-    else if (o.script && (o.seconds || o.frames)) result.error = "a --script decides how long the run lasts; drop --seconds and --frames";
+    else if (o.screenshot && o.script)
+        result.error = "a --script takes its own pictures (its screenshot command); drop --screenshot";
+    else if (o.script && (o.seconds || o.frames))
+        result.error = "a --script decides how long the run lasts; drop --seconds and --frames";
     else if (o.screenshot && (!o.frames || *o.frames < 1))
         result.error = "--screenshot PATH needs --frames N (at least 1): the picture is of frame N";
     return result;
@@ -153,8 +178,10 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args) {
 std::string CommandLineUsage(std::string_view programName) {
     std::string p(programName);
     return "usage: " + p + " [--headless] [--scene NAME] [--seconds S | --frames N] [--dt SECONDS]\n" +
-           std::string(p.size() + 7, ' ') + " [--seed N] [--script FILE] [--data-dir DIR] [--content DIR] [--offline]\n" +
-           std::string(p.size() + 7, ' ') + " [--screenshot PATH] [--gles]\n"
+           std::string(p.size() + 7, ' ') +
+           " [--seed N] [--script FILE] [--data-dir DIR] [--content DIR] [--offline]\n" +
+           std::string(p.size() + 7, ' ') +
+           " [--screenshot PATH] [--gles]\n"
            "\n"
            "  (no --headless)   open the game window and play in real time; with no display, render offscreen\n"
            "  --headless        run with no window and no sound at a fixed frame time\n"

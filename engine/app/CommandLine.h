@@ -14,11 +14,11 @@ struct CommandLineOptions {
     bool headless = false;
     bool help = false;
     bool offline = false;
-    bool gles = false;  // an OpenGL ES 3.0 context, as phones have
-    std::optional<std::string> screenshot;  // PNG of the last of --frames N
+    bool gles = false;                     // an OpenGL ES 3.0 context, as phones have
+    std::optional<std::string> screenshot; // PNG of the last of --frames N
     std::optional<std::string> scene;
-    std::optional<double> seconds;  // run this much play, then stop
-    std::optional<int64_t> frames;  // or this many frames
+    std::optional<double> seconds; // run this much play, then stop
+    std::optional<int64_t> frames; // or this many frames
     double frameSeconds = 1.0 / 60.0;
     uint32_t seed = 1;
     std::optional<std::string> script;
@@ -28,7 +28,7 @@ struct CommandLineOptions {
 
 struct CommandLineResult {
     CommandLineOptions options;
-    std::string error;  // empty when the arguments were good
+    std::string error; // empty when the arguments were good
     bool ok() const { return error.empty(); }
 };
 

@@ -54,7 +54,8 @@ int64_t HeadlessDriver::FramesFor(double seconds) const {
 
 int64_t HeadlessDriver::RunUntilStopped(bool paceToWallClock) {
     using Clock = std::chrono::steady_clock;
-    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options_.frameSeconds));
+    const auto frame = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(options_.frameSeconds));
     auto next = Clock::now();
     int64_t ran = 0;
     while (!ShouldStop()) {

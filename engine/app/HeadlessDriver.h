@@ -66,7 +66,7 @@ private:
 
     HeadlessDriverOptions options_;
     std::unique_ptr<World> world_;
-    World* clock_ = nullptr;  // the same world, still readable while it is being torn down
+    World* clock_ = nullptr; // the same world, still readable while it is being torn down
     int sinkId_ = 0;
     const volatile std::sig_atomic_t* interrupt_ = nullptr;
     std::vector<LogRecord> records_;

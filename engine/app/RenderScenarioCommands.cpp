@@ -19,7 +19,8 @@ std::optional<ScenarioCommandSet::Action> ParseScreenshot(const ScenarioLine& li
     return ScenarioCommandSet::Action([file](ScenarioContext& ctx) {
         Renderer* renderer = Renderer::Of(ctx.world());
         if (!renderer) {
-            ctx.Note("screenshot " + file + " skipped: a headless run draws nothing (run without --headless to take it)");
+            ctx.Note("screenshot " + file +
+                     " skipped: a headless run draws nothing (run without --headless to take it)");
             return ScenarioFlow::Continue;
         }
         // Shared, because the renderer keeps the request if the run ends before the frame is drawn.
@@ -29,7 +30,9 @@ std::optional<ScenarioCommandSet::Action> ParseScreenshot(const ScenarioLine& li
             std::string message;
         };
         auto outcome = std::make_shared<Outcome>();
-        renderer->RequestScreenshot(file, [outcome](bool written, const std::string& message) { *outcome = {true, written, message}; });
+        renderer->RequestScreenshot(file, [outcome](bool written, const std::string& message) {
+            *outcome = {true, written, message};
+        });
         ctx.RunFrames(1);
         if (!outcome->answered) return ctx.Error("the run ended before the frame was drawn");
         if (!outcome->written) return ctx.Error(outcome->message);
@@ -39,6 +42,8 @@ std::optional<ScenarioCommandSet::Action> ParseScreenshot(const ScenarioLine& li
 
 } // namespace
 
-void AddRenderScenarioCommands(ScenarioCommandSet& commands) { commands.Add("screenshot", "screenshot FILE", ParseScreenshot); }
+void AddRenderScenarioCommands(ScenarioCommandSet& commands) {
+    commands.Add("screenshot", "screenshot FILE", ParseScreenshot);
+}
 
 } // namespace engine

@@ -168,14 +168,19 @@ const TypeInfo& GameObjectType() {
         TypeInfo t;
         t.name = "GameObject";
         t.fields.push_back(MakeField<std::string>(
-            "name", [](const void* s) { return AsObject(s).name(); }, [](void* s, const std::string& v) { AsObject(s).SetName(v); }));
+            "name", [](const void* s) { return AsObject(s).name(); },
+            [](void* s, const std::string& v) { AsObject(s).SetName(v); }));
         t.fields.push_back(MakeField<std::string>(
-            "tag", [](const void* s) { return AsObject(s).tag(); }, [](void* s, const std::string& v) { AsObject(s).SetTag(v); }));
+            "tag", [](const void* s) { return AsObject(s).tag(); },
+            [](void* s, const std::string& v) { AsObject(s).SetTag(v); }));
         t.fields.push_back(MakeField<int>(
-            "layer", [](const void* s) { return AsObject(s).layer(); }, [](void* s, const int& v) { AsObject(s).SetLayer(v); }));
+            "layer", [](const void* s) { return AsObject(s).layer(); },
+            [](void* s, const int& v) { AsObject(s).SetLayer(v); }));
         t.fields.push_back(MakeField<bool>(
-            "active", [](const void* s) { return AsObject(s).activeSelf(); }, [](void* s, const bool& v) { AsObject(s).SetActive(v); }));
-        t.fields.push_back(MakeField<bool>("activeInHierarchy", [](const void* s) { return AsObject(s).activeInHierarchy(); }, {}));
+            "active", [](const void* s) { return AsObject(s).activeSelf(); },
+            [](void* s, const bool& v) { AsObject(s).SetActive(v); }));
+        t.fields.push_back(
+            MakeField<bool>("activeInHierarchy", [](const void* s) { return AsObject(s).activeInHierarchy(); }, {}));
         OperationInfo setActive;
         setActive.name = "SetActive";
         setActive.argTypeName = FieldCodec<bool>::TypeName();
@@ -206,18 +211,22 @@ const TypeInfo& TransformType() {
         TypeInfo t;
         t.name = "Transform";
         t.fields.push_back(MakeField<Vec3>(
-            "position", [](const void* s) { return AsTransform(s).position(); }, [](void* s, const Vec3& v) { AsTransform(s).SetPosition(v); }));
+            "position", [](const void* s) { return AsTransform(s).position(); },
+            [](void* s, const Vec3& v) { AsTransform(s).SetPosition(v); }));
         t.fields.push_back(MakeField<Vec3>(
             "localPosition", [](const void* s) { return AsTransform(s).localPosition(); },
             [](void* s, const Vec3& v) { AsTransform(s).SetLocalPosition(v); }));
         t.fields.push_back(MakeField<Quat>(
-            "rotation", [](const void* s) { return AsTransform(s).rotation(); }, [](void* s, const Quat& v) { AsTransform(s).SetRotation(v); }));
+            "rotation", [](const void* s) { return AsTransform(s).rotation(); },
+            [](void* s, const Quat& v) { AsTransform(s).SetRotation(v); }));
         t.fields.push_back(MakeField<Quat>(
             "localRotation", [](const void* s) { return AsTransform(s).localRotation(); },
             [](void* s, const Quat& v) { AsTransform(s).SetLocalRotation(v); }));
         t.fields.push_back(MakeField<Vec3>(
-            "scale", [](const void* s) { return AsTransform(s).localScale(); }, [](void* s, const Vec3& v) { AsTransform(s).SetLocalScale(v); }));
-        t.fields.push_back(MakeField<Vec3>("lossyScale", [](const void* s) { return AsTransform(s).lossyScale(); }, {}));
+            "scale", [](const void* s) { return AsTransform(s).localScale(); },
+            [](void* s, const Vec3& v) { AsTransform(s).SetLocalScale(v); }));
+        t.fields.push_back(
+            MakeField<Vec3>("lossyScale", [](const void* s) { return AsTransform(s).lossyScale(); }, {}));
         return t;
     }();
     return info;
@@ -272,7 +281,8 @@ const FieldInfo* CheckField(const MemberRef& ref, std::string& error) {
 const OperationInfo* CheckOperation(const MemberRef& ref, std::string& error) {
     const TypeInfo* type = TypeNamed(ref.type);
     const OperationInfo* op = type->FindOperation(ref.member);
-    if (!op) error = ref.type + " has no operation " + Quoted(ref.member) + " (operations: " + OperationNames(*type) + ")";
+    if (!op)
+        error = ref.type + " has no operation " + Quoted(ref.member) + " (operations: " + OperationNames(*type) + ")";
     return op;
 }
 
@@ -286,22 +296,38 @@ struct KeyName {
 const std::vector<KeyName>& KeyNames() {
     static const std::vector<KeyName> names = [] {
         std::vector<KeyName> n = {
-            {"None", KeyCode::None},           {"Backspace", KeyCode::Backspace},     {"Tab", KeyCode::Tab},
-            {"Return", KeyCode::Return},       {"Enter", KeyCode::Return},            {"Escape", KeyCode::Escape},
-            {"Space", KeyCode::Space},         {"UpArrow", KeyCode::UpArrow},         {"DownArrow", KeyCode::DownArrow},
-            {"RightArrow", KeyCode::RightArrow}, {"LeftArrow", KeyCode::LeftArrow},   {"RightShift", KeyCode::RightShift},
-            {"LeftShift", KeyCode::LeftShift}, {"RightControl", KeyCode::RightControl}, {"LeftControl", KeyCode::LeftControl},
-            {"RightAlt", KeyCode::RightAlt},   {"LeftAlt", KeyCode::LeftAlt},         {"Mouse0", KeyCode::Mouse0},
-            {"Mouse1", KeyCode::Mouse1},       {"Mouse2", KeyCode::Mouse2},
+            {"None", KeyCode::None},
+            {"Backspace", KeyCode::Backspace},
+            {"Tab", KeyCode::Tab},
+            {"Return", KeyCode::Return},
+            {"Enter", KeyCode::Return},
+            {"Escape", KeyCode::Escape},
+            {"Space", KeyCode::Space},
+            {"UpArrow", KeyCode::UpArrow},
+            {"DownArrow", KeyCode::DownArrow},
+            {"RightArrow", KeyCode::RightArrow},
+            {"LeftArrow", KeyCode::LeftArrow},
+            {"RightShift", KeyCode::RightShift},
+            {"LeftShift", KeyCode::LeftShift},
+            {"RightControl", KeyCode::RightControl},
+            {"LeftControl", KeyCode::LeftControl},
+            {"RightAlt", KeyCode::RightAlt},
+            {"LeftAlt", KeyCode::LeftAlt},
+            {"Mouse0", KeyCode::Mouse0},
+            {"Mouse1", KeyCode::Mouse1},
+            {"Mouse2", KeyCode::Mouse2},
         };
         static const std::string_view letters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
                                                    "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
         for (int i = 0; i < 26; ++i) n.push_back({letters[i], static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i)});
         static const std::string_view digits[] = {"Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4",
                                                   "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9"};
-        for (int i = 0; i < 10; ++i) n.push_back({digits[i], static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + i)});
-        static const std::string_view functions[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
-        for (int i = 0; i < 12; ++i) n.push_back({functions[i], static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + i)});
+        for (int i = 0; i < 10; ++i)
+            n.push_back({digits[i], static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + i)});
+        static const std::string_view functions[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                                     "F7", "F8", "F9", "F10", "F11", "F12"};
+        for (int i = 0; i < 12; ++i)
+            n.push_back({functions[i], static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + i)});
         return n;
     }();
     return names;
@@ -368,7 +394,8 @@ std::optional<Action> ParseLoad(const ScenarioLine& line, std::string& error) {
         // The load happens at the end of this frame, as in play; the next command sees the new scene.
         ctx.RunFrames(1);
         scenes.RemoveSceneLoadedListener(id);
-        if (!switched || loadedName != scene) return ctx.Error("scene " + Quoted(scene) + " did not load (see the log above)");
+        if (!switched || loadedName != scene)
+            return ctx.Error("scene " + Quoted(scene) + " did not load (see the log above)");
         return ScenarioFlow::Continue;
     });
 }
@@ -408,7 +435,8 @@ std::optional<Action> ParseHold(const ScenarioLine& line, std::string& error) {
             }
             std::optional<int> key = ParseScenarioKey(w[i + 1]);
             if (!key) {
-                error = "unknown key " + Quoted(w[i + 1]) + " (a KeyCode name such as Space or LeftShift, or its number)";
+                error = "unknown key " + Quoted(w[i + 1]) +
+                        " (a KeyCode name such as Space or LeftShift, or its number)";
                 return std::nullopt;
             }
             keys.push_back(static_cast<KeyCode>(*key));
@@ -418,7 +446,7 @@ std::optional<Action> ParseHold(const ScenarioLine& line, std::string& error) {
             return std::nullopt;
         }
         if (w[i] == "for") break;
-        ++i;  // "and"
+        ++i; // "and"
     }
     Duration d;
     if (!ParseDuration(w, i + 1, d, error)) return std::nullopt;
@@ -579,7 +607,10 @@ std::optional<Action> ParseExpect(const ScenarioLine& line, std::string& error) 
         case Comparison::NotEqual: holds = !ScenarioValuesMatch(actual, expected); break;
         default: {
             auto ordered = [c](double a, double e) {
-                return c == Comparison::Less ? a < e : c == Comparison::LessOrEqual ? a <= e : c == Comparison::Greater ? a > e : a >= e;
+                return c == Comparison::Less          ? a < e
+                       : c == Comparison::LessOrEqual ? a <= e
+                       : c == Comparison::Greater     ? a > e
+                                                      : a >= e;
             };
             if (actual.IsNumber()) {
                 holds = ordered(actual.AsNumber(), expected.AsNumber());
@@ -658,7 +689,8 @@ std::optional<Action> ParseExpectNoErrors(const ScenarioLine& line, std::string&
             ++count;
         }
         if (!first) ctx.Pass(ctx.line().text);
-        else ctx.Fail(ctx.line().text + ": " + std::to_string(count) + " error(s) logged, the first: " + first->message);
+        else
+            ctx.Fail(ctx.line().text + ": " + std::to_string(count) + " error(s) logged, the first: " + first->message);
         return ScenarioFlow::Continue;
     });
 }
@@ -690,7 +722,8 @@ ScenarioCommandSet ScenarioCommandSet::Standard() {
     ScenarioCommandSet set;
     set.Add("load", "load SCENE", ParseLoad);
     set.Add("wait", "wait SECONDS | wait N frames | wait Nf", ParseWait);
-    set.Add("hold", "hold axis NAME VALUE for DURATION | hold key KEY for DURATION (several joined by 'and')", ParseHold);
+    set.Add("hold", "hold axis NAME VALUE for DURATION | hold key KEY for DURATION (several joined by 'and')",
+            ParseHold);
     set.Add("tap", "tap key KEY", ParseTap);
     set.Add("click", "click PATH", ParseClick);
     set.Add("press", "press PATH", ParseClick);
@@ -770,7 +803,8 @@ std::optional<ScenarioContext::Target> ScenarioContext::FindTarget(GameObject& o
         if (info && info->name == typeName) return Target{info, info->fromComponent(c.get())};
         names += (names.empty() ? "" : ", ") + (info ? info->name : std::string("(unregistered)"));
     }
-    error = Quoted(object.name()) + " has no " + std::string(typeName) + " (it has: " + (names.empty() ? "nothing" : names) + ")";
+    error = Quoted(object.name()) + " has no " + std::string(typeName) +
+            " (it has: " + (names.empty() ? "nothing" : names) + ")";
     return std::nullopt;
 }
 
@@ -852,7 +886,8 @@ ScenarioOutcome ScenarioScript::Run(HeadlessDriver& driver) const {
     }
     if (driver.Interrupted()) {
         outcome.interrupted = true;
-        driver.Note("scenario: interrupted" + (next < steps_.size() ? " before " + steps_[next].line.Where() : std::string()));
+        driver.Note("scenario: interrupted" +
+                    (next < steps_.size() ? " before " + steps_[next].line.Where() : std::string()));
     } else if (!outcome.stopped && !endedByScript && next < steps_.size() &&
                driver.world().application().QuitRequested()) {
         outcome.gameQuit = true;
@@ -860,7 +895,8 @@ ScenarioOutcome ScenarioScript::Run(HeadlessDriver& driver) const {
     }
     outcome.passed = ctx.passed();
     outcome.failed = ctx.failed();
-    driver.PrintLine("scenario: " + std::to_string(outcome.passed) + " passed, " + std::to_string(outcome.failed) + " failed");
+    driver.PrintLine("scenario: " + std::to_string(outcome.passed) + " passed, " + std::to_string(outcome.failed) +
+                     " failed");
     return outcome;
 }
 

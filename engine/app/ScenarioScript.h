@@ -45,10 +45,10 @@ struct TypeInfo;
 struct ScenarioLine {
     std::string file;
     int number = 0;
-    std::string text;                // the line as written, without surrounding blanks
+    std::string text; // the line as written, without surrounding blanks
     std::string verb;
-    std::vector<std::string> words;  // after the verb, split at blanks; "double quotes" keep blanks
-    std::vector<size_t> wordEnds;    // where each word ends in `text`
+    std::vector<std::string> words; // after the verb, split at blanks; "double quotes" keep blanks
+    std::vector<size_t> wordEnds;   // where each word ends in `text`
 
     // The raw text after the first `count` words, trimmed: for a JSON value or free text.
     std::string RestAfter(size_t count) const;
@@ -57,9 +57,9 @@ struct ScenarioLine {
 };
 
 enum class ScenarioFlow {
-    Continue,  // go on with the next command
-    Stop,      // a command could not run; the script ends as failed
-    End,       // the script asked to end ("quit")
+    Continue, // go on with the next command
+    Stop,     // a command could not run; the script ends as failed
+    End,      // the script asked to end ("quit")
 };
 
 class ScenarioContext;
@@ -135,9 +135,9 @@ private:
 struct ScenarioOutcome {
     int passed = 0;
     int failed = 0;
-    bool stopped = false;      // a command could not run
-    bool interrupted = false;  // Ctrl-C
-    bool gameQuit = false;     // the game quit before the script's end
+    bool stopped = false;     // a command could not run
+    bool interrupted = false; // Ctrl-C
+    bool gameQuit = false;    // the game quit before the script's end
     bool ok() const { return failed == 0 && !stopped && !interrupted; }
     int ExitCode() const { return ok() ? 0 : 1; }
 };
@@ -154,7 +154,7 @@ public:
     // Component, field and operation names are checked against the registered types, so register
     // them first.
     static ScenarioParseResult Parse(std::string_view text, std::string fileName,
-                             const ScenarioCommandSet& commands = ScenarioCommandSet::Standard());
+                                     const ScenarioCommandSet& commands = ScenarioCommandSet::Standard());
 
     const std::vector<Step>& steps() const { return steps_; }
 
@@ -168,8 +168,8 @@ private:
 
 struct ScenarioParseResult {
     std::optional<ScenarioScript> script;
-    std::vector<std::string> errors;  // "file:line: message", one per bad line
-    bool empty = false;               // no line holds a command: nothing would run, which is a failure
+    std::vector<std::string> errors; // "file:line: message", one per bad line
+    bool empty = false;              // no line holds a command: nothing would run, which is a failure
 };
 
 // ---- pieces the commands share, public so they can be tested and reused ----

@@ -19,12 +19,14 @@ namespace engine {
 namespace {
 
 int64_t NowNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
 
-std::unique_ptr<WindowDriver> WindowDriver::Create(WorldOptions worldOptions, WindowDriverOptions options, std::string& error) {
+std::unique_ptr<WindowDriver> WindowDriver::Create(WorldOptions worldOptions, WindowDriverOptions options,
+                                                   std::string& error) {
     std::unique_ptr<WindowDriver> driver(new WindowDriver());
     driver->options_ = options;
     driver->window_ = Window::Open(options.window, error);
@@ -42,8 +44,8 @@ std::unique_ptr<WindowDriver> WindowDriver::Create(WorldOptions worldOptions, Wi
         self->Print(prefix + ": ", r.message);
     });
     world.scenes().AddSceneLoadedListener([self](const ActiveScene& scene) {
-        self->world_->log().Info("scene '" + scene.name + "' loaded (build index " + std::to_string(scene.buildIndex) + ", " +
-                                 std::to_string(self->world_->objectCount()) + " objects)");
+        self->world_->log().Info("scene '" + scene.name + "' loaded (build index " + std::to_string(scene.buildIndex) +
+                                 ", " + std::to_string(self->world_->objectCount()) + " objects)");
     });
     driver->renderer_ = &world.AddSubsystem(std::make_unique<Renderer>(world, *driver->window_));
     driver->events_ = std::make_unique<WindowEvents>(world, *driver->window_, driver->renderer_);

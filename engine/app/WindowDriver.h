@@ -47,7 +47,8 @@ public:
 
     // Opens the window (or the offscreen surface), then builds the world with a renderer in it.
     // Null with `error` filled when no GL context can be had.
-    static std::unique_ptr<WindowDriver> Create(WorldOptions worldOptions, WindowDriverOptions options, std::string& error);
+    static std::unique_ptr<WindowDriver> Create(WorldOptions worldOptions, WindowDriverOptions options,
+                                                std::string& error);
     ~WindowDriver();
     WindowDriver(const WindowDriver&) = delete;
     WindowDriver& operator=(const WindowDriver&) = delete;
@@ -87,17 +88,17 @@ private:
     void MeasureQuality(bool minimised, int64_t frameNanoseconds);
 
     WindowDriverOptions options_;
-    std::unique_ptr<Window> window_;  // declared first: the world's renderer needs it to the end
+    std::unique_ptr<Window> window_; // declared first: the world's renderer needs it to the end
     std::unique_ptr<World> world_;
-    World* clock_ = nullptr;          // the same world, still readable while it is being torn down
+    World* clock_ = nullptr; // the same world, still readable while it is being torn down
     Renderer* renderer_ = nullptr;
     std::unique_ptr<WindowEvents> events_;
     std::unique_ptr<AutoQuality> autoQuality_;
-    int measuredWidth_ = 0, measuredHeight_ = 0;  // the view size the quality is being measured at
+    int measuredWidth_ = 0, measuredHeight_ = 0; // the view size the quality is being measured at
     EventHandler eventHandler_;
     const volatile std::sig_atomic_t* interrupt_ = nullptr;
     double lastFrameSeconds_ = 0;
-    int64_t lastTick_ = -1;  // steady-clock nanoseconds at the previous frame
+    int64_t lastTick_ = -1; // steady-clock nanoseconds at the previous frame
 };
 
 } // namespace engine

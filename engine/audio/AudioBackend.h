@@ -12,19 +12,19 @@
 
 namespace engine {
 
-using AudioVoiceId = uint64_t;  // 0 is no voice
+using AudioVoiceId = uint64_t; // 0 is no voice
 
 struct AudioVoiceSettings {
-    float gain = 1;   // 0..1, everything included (source volume, listener volume, distance)
-    float pan = 0;    // -1 left .. 1 right
-    float pitch = 1;  // playback speed; a clip lasts length / pitch
+    float gain = 1;  // 0..1, everything included (source volume, listener volume, distance)
+    float pan = 0;   // -1 left .. 1 right
+    float pitch = 1; // playback speed; a clip lasts length / pitch
     bool loop = false;
     bool paused = false;
 };
 
 // Where a voice is in its clip, kept from the audio clock: pitch p moves p clip seconds per second.
 struct AudioVoiceTime {
-    double elapsed = 0;  // clip seconds played, not wrapped
+    double elapsed = 0; // clip seconds played, not wrapped
 
     void Advance(double seconds, const AudioVoiceSettings& s) {
         if (!s.paused && seconds > 0) elapsed += seconds * s.pitch;

@@ -16,15 +16,16 @@ public:
 
 class AudioClip {
 public:
-    AudioClip(std::string path, double length, int frequency, int channels, std::unique_ptr<AudioClipData> data = nullptr);
+    AudioClip(std::string path, double length, int frequency, int channels,
+              std::unique_ptr<AudioClipData> data = nullptr);
 
     const std::string& path() const { return path_; }
     // The file name without folder and extension, as clips are named in messages.
     std::string name() const;
-    double length() const { return length_; }  // seconds at pitch 1
+    double length() const { return length_; } // seconds at pitch 1
     int frequency() const { return frequency_; }
     int channels() const { return channels_; }
-    int64_t samples() const;  // per channel
+    int64_t samples() const; // per channel
 
     AudioClipData* data() const { return data_.get(); }
 

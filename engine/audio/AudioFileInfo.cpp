@@ -7,10 +7,13 @@ namespace engine {
 namespace {
 
 uint32_t U16(std::string_view b, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1]))
+                                                                    << 8;
 }
 uint32_t U32(std::string_view b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
-uint64_t U64(std::string_view b, size_t at) { return static_cast<uint64_t>(U32(b, at)) | static_cast<uint64_t>(U32(b, at + 4)) << 32; }
+uint64_t U64(std::string_view b, size_t at) {
+    return static_cast<uint64_t>(U32(b, at)) | static_cast<uint64_t>(U32(b, at + 4)) << 32;
+}
 
 std::optional<AudioFileInfo> ProbeWav(std::string_view b, std::string& error) {
     if (b.size() < 12 || b.substr(8, 4) != "WAVE") {
@@ -32,7 +35,7 @@ std::optional<AudioFileInfo> ProbeWav(std::string_view b, std::string& error) {
                 return std::nullopt;
             }
             uint32_t tag = U16(b, body);
-            if (tag == 0xFFFE && size >= 40 && body + 26 <= b.size()) tag = U16(b, body + 24);  // extensible
+            if (tag == 0xFFFE && size >= 40 && body + 26 <= b.size()) tag = U16(b, body + 24); // extensible
             if (tag != 1 && tag != 3) {
                 error = "a WAV encoding other than PCM or float (format " + std::to_string(tag) + ")";
                 return std::nullopt;
@@ -59,7 +62,7 @@ std::optional<AudioFileInfo> ProbeWav(std::string_view b, std::string& error) {
             info.length = static_cast<double>(info.frames) / info.sampleRate;
             return info;
         }
-        at = body + size + (size & 1);  // blocks are padded to even sizes
+        at = body + size + (size & 1); // blocks are padded to even sizes
     }
     error = haveFormat ? "a WAV file without sound data" : "a WAV file without a format block";
     return std::nullopt;
@@ -87,7 +90,7 @@ std::optional<AudioFileInfo> ProbeOgg(std::string_view b, std::string& error) {
         info.format = AudioFileInfo::Format::OggOpus;
         info.channels = static_cast<uint8_t>(b[packet + 9]);
         preSkip = U16(b, packet + 10);
-        info.sampleRate = 48000;  // Opus positions always count at 48 kHz
+        info.sampleRate = 48000; // Opus positions always count at 48 kHz
     } else {
         error = "an Ogg file that holds neither Vorbis nor Opus sound";
         return std::nullopt;
@@ -100,7 +103,7 @@ std::optional<AudioFileInfo> ProbeOgg(std::string_view b, std::string& error) {
     for (size_t at = b.size() - kOggHeader + 1; at-- > 0;) {
         if (b.substr(at, 4) != "OggS" || U32(b, at + 14) != serial) continue;
         auto granule = static_cast<int64_t>(U64(b, at + 6));
-        if (granule < 0) continue;  // -1: no packet ends on this page
+        if (granule < 0) continue; // -1: no packet ends on this page
         info.frames = std::max<int64_t>(0, granule - preSkip);
         info.length = static_cast<double>(info.frames) / info.sampleRate;
         return info;

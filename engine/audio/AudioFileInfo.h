@@ -16,8 +16,8 @@ struct AudioFileInfo {
     Format format = Format::Wav;
     int sampleRate = 0;
     int channels = 0;
-    int64_t frames = 0;  // samples per channel
-    double length = 0;   // seconds
+    int64_t frames = 0; // samples per channel
+    double length = 0;  // seconds
     // WAV only: where the sound data starts, how many of its bytes the file holds, and whether
     // its header claims more than that (a decoder trusting the header would allocate the claim).
     size_t dataOffset = 0;

@@ -114,7 +114,7 @@ void AudioSource::PlayOneShot(const std::string& clipPath, float volumeScale) {
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShotClip, float volumeScale) {
-    if (!oneShotClip) return;  // a clip that failed to load has been reported already
+    if (!oneShotClip) return; // a clip that failed to load has been reported already
     if (!isActiveAndEnabled()) {
         world().log().Warning("audio: cannot play a one-shot on the disabled audio source on '" + name() + "'");
         return;

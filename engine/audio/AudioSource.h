@@ -22,13 +22,13 @@ class AudioSystem;
 
 class AudioSource : public Component {
 public:
-    std::string clip;  // content path, "sounds/door-open.wav"; empty plays nothing
-    float volume = 1;  // 0..1
-    float pitch = 1;   // 0.1..4; a change takes effect at the next Play
+    std::string clip; // content path, "sounds/door-open.wav"; empty plays nothing
+    float volume = 1; // 0..1
+    float pitch = 1;  // 0.1..4; a change takes effect at the next Play
     bool loop = false;
     bool mute = false;
-    bool playOnAwake = true;  // plays `clip` each time the component becomes enabled and active
-    float spatialBlend = 0;   // 0 = 2D .. 1 = 3D
+    bool playOnAwake = true; // plays `clip` each time the component becomes enabled and active
+    float spatialBlend = 0;  // 0 = 2D .. 1 = 3D
     AudioRolloffMode rolloffMode = AudioRolloffMode::Logarithmic;
     float minDistance = 1;
     float maxDistance = 500;
@@ -68,7 +68,7 @@ private:
         AudioVoiceId voice = 0;
         float volumeScale = 1;
     };
-    AudioSystem* System() const;  // null when the world has no audio yet
+    AudioSystem* System() const; // null when the world has no audio yet
     void StopAll();
 
     AudioVoiceId voice_ = 0;
@@ -77,7 +77,7 @@ private:
     bool warnedPitch_ = false;
     // Refreshed every frame for scripts and the console to read; writing them changes nothing.
     bool playingNow_ = false;
-    int playCount_ = 0;  // Play and PlayOneShot calls that started a sound
+    int playCount_ = 0; // Play and PlayOneShot calls that started a sound
 };
 
 } // namespace engine

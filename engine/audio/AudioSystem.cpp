@@ -81,7 +81,7 @@ std::shared_ptr<AudioClip> AudioSystem::LoadClip(std::string_view path) {
         clip = backend_->Decode(key, *bytes, error);
         if (!clip) world_.log().Warning("audio: clip '" + key + "' cannot be played: " + error);
     }
-    clips_[key] = clip;  // a failure is remembered too, so it is reported once
+    clips_[key] = clip; // a failure is remembered too, so it is reported once
     return clip;
 }
 
@@ -173,7 +173,7 @@ void AudioSystem::Refresh(AudioSource& source) {
         auto it = voices_.find(id);
         if (it == voices_.end()) return;
         AudioVoiceSettings s = SettingsFor(source, volumeScale, it->second.settings.loop);
-        s.pitch = it->second.settings.pitch;  // pitch and loop hold from the start, as the mixer plays them
+        s.pitch = it->second.settings.pitch; // pitch and loop hold from the start, as the mixer plays them
         it->second.settings = s;
         backend_->Apply(id, s);
     };

@@ -61,9 +61,9 @@ public:
     // What is sounding right now, for tests, tools and the console.
     struct VoiceInfo {
         const AudioSource* source = nullptr;
-        std::string clip;  // content path
+        std::string clip; // content path
         bool oneShot = false;
-        AudioVoiceSettings settings;  // as last given to the backend
+        AudioVoiceSettings settings; // as last given to the backend
         double time = 0;
     };
     std::vector<VoiceInfo> Voices() const;
@@ -88,7 +88,8 @@ private:
     void RemoveSource(AudioSource& source);
     void AddListener(AudioListener& listener);
     void RemoveListener(AudioListener& listener);
-    AudioVoiceId StartVoice(AudioSource& source, const std::shared_ptr<AudioClip>& clip, float volumeScale, bool oneShot);
+    AudioVoiceId StartVoice(AudioSource& source, const std::shared_ptr<AudioClip>& clip, float volumeScale,
+                            bool oneShot);
     void StopVoice(AudioVoiceId voice);
     bool VoicePlaying(AudioVoiceId voice) const { return voice != 0 && backend_->IsPlaying(voice); }
     AudioVoiceSettings SettingsFor(AudioSource& source, float volumeScale, bool loop) const;
@@ -99,7 +100,7 @@ private:
 
     World& world_;
     std::unique_ptr<AudioBackend> backend_;
-    double clock_ = 0;  // the world's unscaled time at the last advance
+    double clock_ = 0; // the world's unscaled time at the last advance
     std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips_;
     std::unordered_map<AudioVoiceId, VoiceMeta> voices_;
     std::vector<AudioSource*> sources_;

@@ -75,7 +75,7 @@ private:
             }
         }
         open_ = true;
-        Mix_Init(MIX_INIT_OGG | MIX_INIT_OPUS);  // for Ogg clips; WAV needs nothing
+        Mix_Init(MIX_INIT_OGG | MIX_INIT_OPUS); // for Ogg clips; WAV needs nothing
         Mix_AllocateChannels(kChannels);
         Mix_QuerySpec(&frequency, &format, &channels);
         const char* name = SDL_GetCurrentAudioDriver();
@@ -95,7 +95,8 @@ constexpr int kMaxPitchVariants = 16;
 // The decoded chunk, and resampled copies of it for pitches other than 1.
 class MixerClipData final : public AudioClipData {
 public:
-    MixerClipData(std::shared_ptr<detail::MixerDevice> device, Mix_Chunk* chunk) : device_(std::move(device)), chunk_(chunk) {}
+    MixerClipData(std::shared_ptr<detail::MixerDevice> device, Mix_Chunk* chunk)
+        : device_(std::move(device)), chunk_(chunk) {}
     ~MixerClipData() override {
         for (Variant& v : variants_) {
             Mix_FreeChunk(v.chunk);
@@ -164,7 +165,9 @@ private:
     std::vector<Variant> variants_;
 };
 
-int ToMixerVolume(float gain) { return static_cast<int>(std::lround(Clamp01(std::isfinite(gain) ? gain : 0) * MIX_MAX_VOLUME)); }
+int ToMixerVolume(float gain) {
+    return static_cast<int>(std::lround(Clamp01(std::isfinite(gain) ? gain : 0) * MIX_MAX_VOLUME));
+}
 
 } // namespace
 
@@ -184,7 +187,8 @@ MixerAudioBackend::~MixerAudioBackend() {
 
 const std::string& MixerAudioBackend::driver() const { return device_->driver; }
 
-std::shared_ptr<AudioClip> MixerAudioBackend::Decode(const std::string& path, std::string_view bytes, std::string& error) {
+std::shared_ptr<AudioClip> MixerAudioBackend::Decode(const std::string& path, std::string_view bytes,
+                                                     std::string& error) {
     // Only what the probe knows reaches the mixer, and a WAV whose header claims more sound than
     // the file holds goes with its sizes cut to what is there: the mixer allocates what the
     // header says before reading (4 GB for a 200-byte file), and plays a short file whole.
@@ -227,7 +231,7 @@ bool MixerAudioBackend::Owns(AudioVoiceId id, const Voice& voice) const {
 
 AudioVoiceId MixerAudioBackend::Start(const std::shared_ptr<AudioClip>& clip, const AudioVoiceSettings& settings) {
     auto* data = clip ? dynamic_cast<MixerClipData*>(clip->data()) : nullptr;
-    if (!data) return 0;  // not decoded by a mixer backend
+    if (!data) return 0; // not decoded by a mixer backend
     int channel = Mix_GroupAvailable(-1);
     if (channel < 0 || channel >= static_cast<int>(device_->owners.size())) return 0;
     AudioVoiceId id = nextId_++;
@@ -265,7 +269,8 @@ void MixerAudioBackend::Push(Voice& voice, const AudioVoiceSettings& settings) {
     StereoGains g = PanToGains(settings.pan);
     int left = static_cast<int>(std::lround(g.left * 255)), right = static_cast<int>(std::lround(g.right * 255));
     if (left != voice.left || right != voice.right) {
-        Mix_SetPanning(voice.channel, static_cast<Uint8>(left), static_cast<Uint8>(right));  // 255/255 removes the effect
+        Mix_SetPanning(voice.channel, static_cast<Uint8>(left),
+                       static_cast<Uint8>(right)); // 255/255 removes the effect
         voice.left = left;
         voice.right = right;
     }

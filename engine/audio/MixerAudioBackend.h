@@ -47,7 +47,7 @@ private:
     struct Voice {
         std::shared_ptr<AudioClip> clip;
         int channel = -1;
-        int volume = -1;  // as last given to the mixer, 0..128
+        int volume = -1; // as last given to the mixer, 0..128
         int left = -1, right = -1;
         bool paused = false;
         AudioVoiceSettings settings;

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-std::shared_ptr<AudioClip> SilentAudioBackend::Decode(const std::string& path, std::string_view bytes, std::string& error) {
+std::shared_ptr<AudioClip> SilentAudioBackend::Decode(const std::string& path, std::string_view bytes,
+                                                      std::string& error) {
     std::optional<AudioFileInfo> info = AudioFileInfo::Probe(bytes, error);
     if (!info) return nullptr;
     return std::make_shared<AudioClip>(path, info->length, info->sampleRate, info->channels);

@@ -10,8 +10,8 @@
 namespace engine {
 
 enum class AudioRolloffMode {
-    Logarithmic,  // minDistance / distance: natural, still faintly heard at maxDistance
-    Linear,       // straight down from full at minDistance to silence at maxDistance
+    Logarithmic, // minDistance / distance: natural, still faintly heard at maxDistance
+    Linear,      // straight down from full at minDistance to silence at maxDistance
 };
 std::span<const std::string_view> EnumNames(AudioRolloffMode);
 
@@ -31,7 +31,7 @@ struct StereoGains {
 StereoGains PanToGains(float pan);
 
 struct SpatialSettings {
-    float spatialBlend = 0;  // 0 = 2D (no distance, no pan) .. 1 = fully 3D
+    float spatialBlend = 0; // 0 = 2D (no distance, no pan) .. 1 = fully 3D
     AudioRolloffMode rolloff = AudioRolloffMode::Logarithmic;
     float minDistance = 1;
     float maxDistance = 500;
@@ -41,6 +41,7 @@ struct SpatialResult {
     float pan = 0;
 };
 // The distance gain and pan of a source for a listener, blended by spatialBlend.
-SpatialResult Spatialize(const SpatialSettings& settings, Vec3 listenerPosition, Vec3 listenerRight, Vec3 sourcePosition);
+SpatialResult Spatialize(const SpatialSettings& settings, Vec3 listenerPosition, Vec3 listenerRight,
+                         Vec3 sourcePosition);
 
 } // namespace engine

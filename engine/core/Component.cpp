@@ -22,8 +22,7 @@ void Component::SetEnabled(bool on) {
 
 SequenceHandle Component::StartSequence(Sequence sequence) {
     if (!gameObject_ || !gameObject_->inWorld_ || !gameObject_->activeInHierarchy()) {
-        if (gameObject_)
-            world().log().Warning("A sequence could not be started because '" + name() + "' is inactive");
+        if (gameObject_) world().log().Warning("A sequence could not be started because '" + name() + "' is inactive");
         return {};
     }
     return world().sequences().Start(this, std::move(sequence));

@@ -73,7 +73,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyPending_ = false;
-    int updateSlot_ = -1;  // index in the world's update list while enabled and active
+    int updateSlot_ = -1; // index in the world's update list while enabled and active
     // A component disabled and re-enabled within a frame moves to the end of the update list;
     // these keep it from stepping twice in that frame.
     int64_t lastFixedStep_ = -1;

@@ -74,7 +74,9 @@ nlohmann::ordered_json ToJson(const DataValue& v) {
 } // namespace
 
 // Strings built in code may hold bytes that are not UTF-8; a log line must not throw over them.
-std::string DataValue::ToText() const { return ToJson(*this).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+std::string DataValue::ToText() const {
+    return ToJson(*this).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 namespace {
 
@@ -85,11 +87,15 @@ constexpr int kMaxNestingDepth = 256;
 std::string LineAndColumn(std::string_view text, size_t offset) {
     size_t line = 1, column = 1;
     for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') { ++line; column = 1; } else { ++column; }
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
-
 
 // Builds the DataValue tree straight from the parser's events, in one pass. (nlohmann's DOM
 // parser with a callback, used for the depth limit before, scans the enclosing array at the end
@@ -98,7 +104,7 @@ class DataValueBuilder {
 public:
     DataValue root;
     bool tooDeep = false;
-    std::string error;  // from parse_error, without the position
+    std::string error; // from parse_error, without the position
     size_t errorByte = 0;
     bool syntaxError = false;
 
@@ -108,7 +114,7 @@ public:
     bool number_unsigned(uint64_t value) { return Add(DataValue(static_cast<double>(value))); }
     bool number_float(double value, const std::string&) { return Add(DataValue(value)); }
     bool string(std::string& value) { return Add(DataValue(std::move(value))); }
-    bool binary(nlohmann::ordered_json::binary_t&) { return false; }  // never in JSON text
+    bool binary(nlohmann::ordered_json::binary_t&) { return false; } // never in JSON text
 
     bool start_object(std::size_t) { return Begin(DataValue::MakeObject()); }
     bool key(std::string& name) {
@@ -202,7 +208,8 @@ DataParseResult ParseDataText(std::string_view text) {
     DataParseResult result;
     DataValueBuilder builder;
     try {
-        bool ok = nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
+        bool ok = nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &builder,
+                                                    nlohmann::json::input_format_t::json,
                                                     /*strict=*/true, /*ignore_comments=*/true);
         if (builder.tooDeep) {
             result.error = "values nest deeper than " + std::to_string(kMaxNestingDepth) + " levels";
@@ -227,8 +234,10 @@ DataParseResult ParseDataText(std::string_view text) {
         // The message quotes the offending text; find it for a position.
         auto open = message.find('\'');
         auto end = open == std::string::npos ? std::string::npos : message.find('\'', open + 1);
-        size_t at = end == std::string::npos ? std::string_view::npos : text.find(message.substr(open + 1, end - open - 1));
-        result.error = (at == std::string_view::npos ? std::string("somewhere") : LineAndColumn(text, at)) + ": " + message;
+        size_t at = end == std::string::npos ? std::string_view::npos
+                                             : text.find(message.substr(open + 1, end - open - 1));
+        result.error = (at == std::string_view::npos ? std::string("somewhere") : LineAndColumn(text, at)) + ": " +
+                       message;
     } catch (const nlohmann::json::exception& e) {
         result.error = std::string("somewhere: ") + e.what();
     }

@@ -14,7 +14,7 @@ class DataValue {
 public:
     using Array = std::vector<DataValue>;
     using Member = std::pair<std::string, DataValue>;
-    using Members = std::vector<Member>;  // keeps file order
+    using Members = std::vector<Member>; // keeps file order
     enum class Kind { Null, Bool, Number, String, Array, Object };
 
     DataValue() = default;
@@ -69,7 +69,7 @@ private:
 // JSON text <-> DataValue. Parse errors come back as a message with line and column.
 struct DataParseResult {
     DataValue value;
-    std::string error;  // empty on success
+    std::string error; // empty on success
     bool ok() const { return error.empty(); }
 };
 DataParseResult ParseDataText(std::string_view text);

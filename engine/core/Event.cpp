@@ -27,7 +27,8 @@ bool CallBinding(const EventBinding& binding, const DataValue* eventValue, std::
 void ReportBindingFailure(const EventBinding& binding, const std::string& error) {
     // A binding whose target died is normal after a scene change; anything else is worth a line.
     if (Component* target = binding.target.Get())
-        target->world().log().Warning("Event binding '" + binding.operation + "' on '" + target->name() + "' failed: " + error);
+        target->world().log().Warning("Event binding '" + binding.operation + "' on '" + target->name() +
+                                      "' failed: " + error);
 }
 
 bool ReadBindings(const DataValue& v, std::vector<EventBinding>& out, ReadContext& ctx, bool eventHasValue) {

@@ -18,7 +18,7 @@ namespace engine {
 struct EventBinding {
     Ref<Component> target;
     std::string operation;
-    std::optional<DataValue> argument;  // none: an event with a value passes its value
+    std::optional<DataValue> argument; // none: an event with a value passes its value
 };
 
 namespace detail {
@@ -37,7 +37,9 @@ public:
         listeners_.push_back({nextId_, std::move(listener)});
         return nextId_++;
     }
-    void RemoveListener(int id) { std::erase_if(listeners_, [id](const auto& l) { return l.first == id; }); }
+    void RemoveListener(int id) {
+        std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+    }
     void RemoveAllListeners() { listeners_.clear(); }
     size_t ListenerCount() const { return listeners_.size(); }
 
@@ -46,7 +48,7 @@ public:
             std::string error;
             if (!detail::CallBinding(b, nullptr, error)) detail::ReportBindingFailure(b, error);
         }
-        auto snapshot = listeners_;  // a listener may add or remove listeners
+        auto snapshot = listeners_; // a listener may add or remove listeners
         for (auto& [id, l] : snapshot) l();
     }
 
@@ -65,7 +67,9 @@ public:
         listeners_.push_back({nextId_, std::move(listener)});
         return nextId_++;
     }
-    void RemoveListener(int id) { std::erase_if(listeners_, [id](const auto& l) { return l.first == id; }); }
+    void RemoveListener(int id) {
+        std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+    }
     void RemoveAllListeners() { listeners_.clear(); }
     size_t ListenerCount() const { return listeners_.size(); }
 
@@ -89,15 +93,21 @@ private:
 template <>
 struct FieldCodec<Event> {
     static std::string TypeName() { return "an array of bindings"; }
-    static bool Read(const DataValue& v, Event& out, ReadContext& ctx) { return detail::ReadBindings(v, out.bindings, ctx, false); }
+    static bool Read(const DataValue& v, Event& out, ReadContext& ctx) {
+        return detail::ReadBindings(v, out.bindings, ctx, false);
+    }
     static DataValue Write(const Event& in) { return detail::WriteBindings(in.bindings); }
-    static void Copy(Event& dst, const Event& src, const CopyRemap& remap) { detail::CopyBindings(dst.bindings, src.bindings, remap); }
+    static void Copy(Event& dst, const Event& src, const CopyRemap& remap) {
+        detail::CopyBindings(dst.bindings, src.bindings, remap);
+    }
 };
 
 template <class T>
 struct FieldCodec<EventOf<T>> {
     static std::string TypeName() { return "an array of bindings"; }
-    static bool Read(const DataValue& v, EventOf<T>& out, ReadContext& ctx) { return detail::ReadBindings(v, out.bindings, ctx, true); }
+    static bool Read(const DataValue& v, EventOf<T>& out, ReadContext& ctx) {
+        return detail::ReadBindings(v, out.bindings, ctx, true);
+    }
     static DataValue Write(const EventOf<T>& in) { return detail::WriteBindings(in.bindings); }
     static void Copy(EventOf<T>& dst, const EventOf<T>& src, const CopyRemap& remap) {
         detail::CopyBindings(dst.bindings, src.bindings, remap);

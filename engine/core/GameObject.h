@@ -118,12 +118,12 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;  // set when the world adopts the object
-    bool inWorld_ = false;            // staged objects (being loaded) run no lifecycle
+    bool activeInHierarchy_ = false; // set when the world adopts the object
+    bool inWorld_ = false;           // staged objects (being loaded) run no lifecycle
     bool destroyPending_ = false;
     SceneSlot scene_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
-    size_t worldSlot_ = 0;  // index in the world's object table
+    size_t worldSlot_ = 0; // index in the world's object table
 };
 
 template <class T>

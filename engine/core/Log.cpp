@@ -61,8 +61,8 @@ bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
 }
 
 int LogCapture::Count(LogLevel level) const {
-    return static_cast<int>(std::count_if(records_.begin(), records_.end(),
-                                          [&](const LogRecord& r) { return r.level == level; }));
+    return static_cast<int>(
+        std::count_if(records_.begin(), records_.end(), [&](const LogRecord& r) { return r.level == level; }));
 }
 
 } // namespace engine

@@ -6,7 +6,7 @@ Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
     Vec3 f = forward.Normalized();
     if (f.LengthSquared() < 1e-10f) return Quat{};
     Vec3 r = Cross(up, f);
-    if (r.LengthSquared() < 1e-10f) r = Cross(Vec3::Right() * -1.0f, f) * -1.0f;  // forward parallel to up
+    if (r.LengthSquared() < 1e-10f) r = Cross(Vec3::Right() * -1.0f, f) * -1.0f; // forward parallel to up
     r = r.Normalized();
     Vec3 u = Cross(f, r);
     // Columns r, u, f form the rotation matrix.
@@ -69,7 +69,10 @@ float Angle(Quat a, Quat b) {
 Quat Slerp(Quat a, Quat b, float t) {
     t = Clamp01(t);
     float d = Dot(a, b);
-    if (d < 0) { b = {-b.x, -b.y, -b.z, -b.w}; d = -d; }
+    if (d < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        d = -d;
+    }
     if (d > 0.9995f) {
         return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
             .Normalized();

@@ -49,9 +49,24 @@ struct Vec3 {
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vec3& operator-=(Vec3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vec3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
 
     float Length() const { return std::sqrt(x * x + y * y + z * z); }
@@ -99,17 +114,15 @@ struct Quat {
     static Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());
 
     constexpr Quat operator*(Quat q) const {
-        return {w * q.x + x * q.w + y * q.z - z * q.y,
-                w * q.y - x * q.z + y * q.w + z * q.x,
-                w * q.z + x * q.y - y * q.x + z * q.w,
-                w * q.w - x * q.x - y * q.y - z * q.z};
+        return {w * q.x + x * q.w + y * q.z - z * q.y, w * q.y - x * q.z + y * q.w + z * q.x,
+                w * q.z + x * q.y - y * q.x + z * q.w, w * q.w - x * q.x - y * q.y - z * q.z};
     }
     Vec3 operator*(Vec3 v) const {
         Vec3 u{x, y, z};
         Vec3 t = Cross(u, v) * 2.0f;
         return v + t * w + Cross(u, t);
     }
-    constexpr Quat Inverse() const { return {-x, -y, -z, w}; }  // unit quaternions only
+    constexpr Quat Inverse() const { return {-x, -y, -z, w}; } // unit quaternions only
     constexpr bool operator==(const Quat&) const = default;
     Quat Normalized() const {
         float len = std::sqrt(x * x + y * y + z * z + w * w);

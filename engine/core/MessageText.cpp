@@ -7,7 +7,7 @@ namespace engine {
 std::string Clipped(std::string_view text, size_t maxChars) {
     if (text.size() <= maxChars) return std::string(text);
     size_t cut = maxChars;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // a continuation byte
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut; // a continuation byte
     std::string out(text.substr(0, cut));
     out.append("...(").append(std::to_string(text.size())).append(" bytes)");
     return out;

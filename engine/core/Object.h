@@ -40,7 +40,9 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* target) { Reset(target); }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& other) { Reset(other.Get()); }
+    Ref(const Ref<U>& other) {
+        Reset(other.Get());
+    }
 
     T* Get() const { return line_ && line_->target ? target_ : nullptr; }
     T* operator->() const { return Get(); }
@@ -52,7 +54,9 @@ public:
     }
 
     template <class U>
-    bool operator==(const Ref<U>& other) const { return static_cast<const void*>(Get()) == static_cast<const void*>(other.Get()); }
+    bool operator==(const Ref<U>& other) const {
+        return static_cast<const void*>(Get()) == static_cast<const void*>(other.Get());
+    }
     bool operator==(const T* other) const { return Get() == other; }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
 

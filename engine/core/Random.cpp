@@ -9,7 +9,7 @@ namespace {
 // PCG32 (XSH-RR): tiny state, good statistics, and defined purely by integer arithmetic,
 // which is what makes the sequence identical everywhere.
 constexpr uint64_t kMultiplier = 6364136223846793005ull;
-constexpr uint64_t kIncrement = 1442695040888963407ull;  // odd, fixed stream
+constexpr uint64_t kIncrement = 1442695040888963407ull; // odd, fixed stream
 } // namespace
 
 void Random::Seed(uint32_t seed) {

@@ -91,7 +91,7 @@ struct FieldInfo {
 
 struct OperationInfo {
     std::string name;
-    std::string argTypeName;  // empty for no argument
+    std::string argTypeName; // empty for no argument
     // Calls the operation; a missing or unreadable argument fills `error` and returns false.
     std::function<bool(void* self, const DataValue* arg, std::string& error)> call;
     // Whether `arg` would be accepted, without calling: lets loaders refuse a bad binding up front.
@@ -103,8 +103,8 @@ struct TypeInfo {
     std::type_index type = typeid(void);
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
-    std::function<std::unique_ptr<Component>()> create;  // components only
-    std::function<void*(Component*)> fromComponent;      // components only: Component* -> T* as void*
+    std::function<std::unique_ptr<Component>()> create; // components only
+    std::function<void*(Component*)> fromComponent;     // components only: Component* -> T* as void*
     std::function<const void*(const Component*)> fromComponentConst;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
@@ -112,13 +112,15 @@ struct TypeInfo {
 };
 
 template <class T>
-struct FieldCodec;  // Read, Write, Copy and a TypeName for every field type
+struct FieldCodec; // Read, Write, Copy and a TypeName for every field type
 
 template <class T>
 class TypeBuilder;
 
 template <class T>
-concept Reflectable = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+concept Reflectable = requires(TypeBuilder<T>& b) {
+    T::Reflect(b);
+};
 
 template <class T>
 class TypeBuilder {
@@ -194,7 +196,8 @@ public:
     // an error, and copies leave it alone.
     template <class R, class C>
     TypeBuilder& Property(std::string name, R (C::*getter)() const) {
-        return AddProperty<std::remove_cvref_t<R>>(std::move(name), [getter](const void* self) { return (static_cast<const T*>(self)->*getter)(); });
+        return AddProperty<std::remove_cvref_t<R>>(
+            std::move(name), [getter](const void* self) { return (static_cast<const T*>(self)->*getter)(); });
     }
     template <class R, class C>
     TypeBuilder& Property(std::string name, R (C::*getter)()) {
@@ -218,9 +221,12 @@ public:
             f.read = [read](void* self, const DataValue& v, ReadContext& ctx) {
                 return read(static_cast<Base*>(static_cast<T*>(self)), v, ctx);
             };
-            f.write = [write](const void* self) { return write(static_cast<const Base*>(static_cast<const T*>(self))); };
+            f.write = [write](const void* self) {
+                return write(static_cast<const Base*>(static_cast<const T*>(self)));
+            };
             f.copy = [copy](void* self, const void* src, const CopyRemap& remap) {
-                copy(static_cast<Base*>(static_cast<T*>(self)), static_cast<const Base*>(static_cast<const T*>(src)), remap);
+                copy(static_cast<Base*>(static_cast<T*>(self)), static_cast<const Base*>(static_cast<const T*>(src)),
+                     remap);
             };
             info_.fields.push_back(std::move(f));
         }
@@ -355,8 +361,7 @@ struct FieldCodec<bool> {
 };
 
 template <class T>
-    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-struct FieldCodec<T> {
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) struct FieldCodec<T> {
     static std::string TypeName() { return std::is_integral_v<T> ? "an integer" : "a number"; }
     static bool Read(const DataValue& v, T& out, ReadContext& ctx) {
         double n = 0;
@@ -365,7 +370,8 @@ struct FieldCodec<T> {
             // A narrower or unsigned field would silently wrap; refuse instead.
             if (n < static_cast<double>(std::numeric_limits<T>::lowest()) ||
                 n > static_cast<double>(std::numeric_limits<T>::max())) {
-                ctx.Error(Clipped(v.ToText()) + " is out of range " + std::to_string(+std::numeric_limits<T>::lowest()) + ".." +
+                ctx.Error(Clipped(v.ToText()) + " is out of range " +
+                          std::to_string(+std::numeric_limits<T>::lowest()) + ".." +
                           std::to_string(+std::numeric_limits<T>::max()));
                 return false;
             }
@@ -384,7 +390,7 @@ concept NamedEnum = std::is_enum_v<E> && requires(E e) {
 
 // Enums read as their number, or as their name when the enum offers EnumNames(E).
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldCodec<E> {
     static std::string TypeName() { return "an enum value"; }
     static bool Read(const DataValue& v, E& out, ReadContext& ctx) {
@@ -445,7 +451,9 @@ struct FieldCodec<std::string> {
 template <>
 struct FieldCodec<Vec2> {
     static std::string TypeName() { return "[x, y]"; }
-    static bool Read(const DataValue& v, Vec2& out, ReadContext& ctx) { return detail::ReadFloats(v, &out.x, 2, TypeName(), ctx); }
+    static bool Read(const DataValue& v, Vec2& out, ReadContext& ctx) {
+        return detail::ReadFloats(v, &out.x, 2, TypeName(), ctx);
+    }
     static DataValue Write(const Vec2& in) { return detail::WriteFloats(&in.x, 2); }
     static void Copy(Vec2& dst, const Vec2& src, const CopyRemap&) { dst = src; }
 };
@@ -453,7 +461,9 @@ struct FieldCodec<Vec2> {
 template <>
 struct FieldCodec<Vec3> {
     static std::string TypeName() { return "[x, y, z]"; }
-    static bool Read(const DataValue& v, Vec3& out, ReadContext& ctx) { return detail::ReadFloats(v, &out.x, 3, TypeName(), ctx); }
+    static bool Read(const DataValue& v, Vec3& out, ReadContext& ctx) {
+        return detail::ReadFloats(v, &out.x, 3, TypeName(), ctx);
+    }
     static DataValue Write(const Vec3& in) { return detail::WriteFloats(&in.x, 3); }
     static void Copy(Vec3& dst, const Vec3& src, const CopyRemap&) { dst = src; }
 };

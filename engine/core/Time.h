@@ -9,8 +9,8 @@ namespace engine {
 class Time {
 public:
     static constexpr double kFixedDeltaTime = 0.02;
-    static constexpr double kMaximumDeltaTime = 1.0 / 3.0;  // a long hitch counts as this much play
-    static constexpr int kMaxFixedStepsPerFrame = 17;       // enough for one capped frame
+    static constexpr double kMaximumDeltaTime = 1.0 / 3.0; // a long hitch counts as this much play
+    static constexpr int kMaxFixedStepsPerFrame = 17;      // enough for one capped frame
     // Slack when asking whether a due time has come. Frame times add up with rounding (ten
     // frames of 0.1 s read 0.9999999999999999) and delays given as floats carry their own (0.3f
     // is 0.30000001); a microsecond is far below any frame time and absorbs both.
@@ -18,7 +18,9 @@ public:
     static bool HasReached(double now, double due) { return now + kDueTolerance >= due; }
 
     // Scaled frame time; inside the fixed step it is the fixed step.
-    float deltaTime() const { return inFixedStep_ ? static_cast<float>(kFixedDeltaTime) : static_cast<float>(deltaTime_); }
+    float deltaTime() const {
+        return inFixedStep_ ? static_cast<float>(kFixedDeltaTime) : static_cast<float>(deltaTime_);
+    }
     float unscaledDeltaTime() const { return static_cast<float>(unscaledDeltaTime_); }
     float fixedDeltaTime() const { return static_cast<float>(kFixedDeltaTime); }
     // Scaled time since start; inside the fixed step, the fixed step's own time.

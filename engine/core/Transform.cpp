@@ -16,7 +16,8 @@ void Transform::Changed() {
 
 Vec3 Transform::position() const {
     Vec3 p = localPosition_;
-    for (const Transform* t = parent_; t; t = t->parent_) p = t->localPosition_ + t->localRotation_ * Scale(t->localScale_, p);
+    for (const Transform* t = parent_; t; t = t->parent_)
+        p = t->localPosition_ + t->localRotation_ * Scale(t->localScale_, p);
     return p;
 }
 
@@ -45,13 +46,9 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     return SafeDivide(rotation().Inverse() * (world - position()), lossyScale());
 }
 
-void Transform::SetPosition(Vec3 p) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
+void Transform::SetPosition(Vec3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
-void Transform::SetRotation(Quat q) {
-    SetLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q);
-}
+void Transform::SetRotation(Quat q) { SetLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q); }
 
 void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
     Vec3 dir = worldTarget - position();
@@ -81,7 +78,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
-    if (!parent_) return;  // root order is creation order
+    if (!parent_) return; // root order is creation order
     auto& siblings = parent_->children_;
     std::erase(siblings, this);
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
@@ -101,7 +98,10 @@ Transform* Transform::Find(std::string_view path) const {
         std::string_view part = path.substr(0, slash);
         Transform* next = nullptr;
         for (Transform* c : current->children_)
-            if (c->owner_.name() == part) { next = c; break; }
+            if (c->owner_.name() == part) {
+                next = c;
+                break;
+            }
         if (!next) return nullptr;
         current = next;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);

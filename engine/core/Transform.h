@@ -26,9 +26,18 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; Changed(); }
-    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); Changed(); }
-    void SetLocalScale(Vec3 s) { localScale_ = s; Changed(); }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Changed();
+    }
+    void SetLocalRotation(Quat q) {
+        localRotation_ = q.Normalized();
+        Changed();
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Changed();
+    }
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
@@ -39,7 +48,10 @@ public:
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);
     void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
-    void SetPositionAndRotation(Vec3 p, Quat q) { SetPosition(p); SetRotation(q); }
+    void SetPositionAndRotation(Vec3 p, Quat q) {
+        SetPosition(p);
+        SetRotation(q);
+    }
 
     Vec3 forward() const { return rotation() * Vec3::Forward(); }
     Vec3 right() const { return rotation() * Vec3::Right(); }

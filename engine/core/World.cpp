@@ -129,7 +129,8 @@ GameObject* World::InstantiateImpl(const GameObject& original, GameObject* paren
             if (c->destroyPending_) continue;
             const TypeInfo* info = TypeRegistry::Instance().Of(*c);
             if (!info) {
-                log_.Warning("Instantiate: a component of '" + src.name() + "' has no registered type and is not copied");
+                log_.Warning("Instantiate: a component of '" + src.name() +
+                             "' has no registered type and is not copied");
                 continue;
             }
             std::unique_ptr<Component> copy = info->create();
@@ -188,12 +189,13 @@ void World::OnReparented(GameObject& object, bool wasRoot) {
 void World::DontDestroyOnLoad(GameObject& object) {
     GameObject& root = object.transform_.root().gameObject();
     if (&root != &object)
-        log_.Warning("DontDestroyOnLoad: '" + object.name() + "' is not a root; keeping its root '" + root.name() + "'");
+        log_.Warning("DontDestroyOnLoad: '" + object.name() + "' is not a root; keeping its root '" + root.name() +
+                     "'");
     SetSceneTree(root, kPersistentScene);
 }
 
 GameObject* World::FindByPath(std::string_view path, bool includeInactive) const {
-    if (path.starts_with('/')) path.remove_prefix(1);  // "/Root/Child" names a root explicitly
+    if (path.starts_with('/')) path.remove_prefix(1); // "/Root/Child" names a root explicitly
     size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
     for (GameObject* root : roots_) {
@@ -423,7 +425,7 @@ void World::DestroyNow(GameObject& object) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
             if (c.awoken_) {
-                c.awoken_ = false;  // at most once
+                c.awoken_ = false; // at most once
                 c.OnDestroy();
             }
             RemoveFromUpdateList(c);
@@ -482,7 +484,8 @@ void World::EndOfFrame() {
         }
     }
     // Destroy steps may destroy more; keep going until nothing is pending (bounded, in case of a loop).
-    for (int round = 0; round < 64 && (!pendingComponentDestroys_.empty() || !pendingObjectDestroys_.empty()); ++round) {
+    for (int round = 0; round < 64 && (!pendingComponentDestroys_.empty() || !pendingObjectDestroys_.empty());
+         ++round) {
         std::vector<Ref<Component>> components;
         components.swap(pendingComponentDestroys_);
         for (Ref<Component>& ref : components)

@@ -200,7 +200,7 @@ private:
     struct EnabledList {
         const void* key = nullptr;
         bool (*matches)(const Component*) = nullptr;
-        std::vector<Component*> members;  // null where one left while the list was being walked
+        std::vector<Component*> members; // null where one left while the list was being walked
         int walking = 0;
         bool holes = false;
         struct Walk {

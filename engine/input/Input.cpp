@@ -29,7 +29,7 @@ void Input::SetAxis(std::string_view name, float value) {
 }
 
 void Input::AddAxisDelta(std::string_view name, float delta) {
-    if (!std::isfinite(delta)) return;  // one bad delta would poison the frame's sum
+    if (!std::isfinite(delta)) return; // one bad delta would poison the frame's sum
     pendingDeltas_[std::string(name)] += delta;
 }
 

@@ -90,7 +90,7 @@ private:
     std::unordered_set<int> held_;
     std::unordered_set<int> pressed_;
     std::unordered_set<int> released_;
-    std::unordered_set<int> consumed_;  // held keys whose press the interface took
+    std::unordered_set<int> consumed_; // held keys whose press the interface took
     CursorLockMode cursorLock_ = CursorLockMode::None;
     Vec2 joystick_;
     Vec2 mousePosition_;

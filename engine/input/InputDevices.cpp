@@ -127,7 +127,7 @@ void InputDevices::HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         bool down = e.type == SDL_KEYDOWN;
-        if (down && e.key.repeat != 0) break;  // auto-repeat is not a new press
+        if (down && e.key.repeat != 0) break; // auto-repeat is not a new press
         if (down) scancodes_.insert(e.key.keysym.scancode);
         else scancodes_.erase(e.key.keysym.scancode);
         KeyCode key = KeyCodeFromSdlKey(e.key.keysym.sym);
@@ -274,7 +274,7 @@ void InputDevices::OnPadAxis(int id, int axis, int16_t value) {
     float v = AxisValue(value);
     switch (axis) {
     case SDL_CONTROLLER_AXIS_LEFTX: pad.left.x = v; break;
-    case SDL_CONTROLLER_AXIS_LEFTY: pad.left.y = -v; break;  // SDL's sticks grow downwards
+    case SDL_CONTROLLER_AXIS_LEFTY: pad.left.y = -v; break; // SDL's sticks grow downwards
     case SDL_CONTROLLER_AXIS_RIGHTX: pad.right.x = v; break;
     case SDL_CONTROLLER_AXIS_RIGHTY: pad.right.y = -v; break;
     case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
@@ -313,7 +313,7 @@ void InputDevices::OnPadAdded(int deviceIndex) {
     }
     int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
     Pad& pad = pads_[id];
-    if (pad.controller) {  // already open (SDL reports pads present at start-up once more)
+    if (pad.controller) { // already open (SDL reports pads present at start-up once more)
         SDL_GameControllerClose(controller);
         return;
     }
@@ -338,8 +338,10 @@ Vec2 InputDevices::KeyboardMovement() const {
             if (scancodes_.contains(c)) return true;
         return false;
     };
-    float x = (held({SDL_SCANCODE_D, SDL_SCANCODE_RIGHT}) ? 1.0f : 0.0f) - (held({SDL_SCANCODE_A, SDL_SCANCODE_LEFT}) ? 1.0f : 0.0f);
-    float y = (held({SDL_SCANCODE_W, SDL_SCANCODE_UP}) ? 1.0f : 0.0f) - (held({SDL_SCANCODE_S, SDL_SCANCODE_DOWN}) ? 1.0f : 0.0f);
+    float x = (held({SDL_SCANCODE_D, SDL_SCANCODE_RIGHT}) ? 1.0f : 0.0f) -
+              (held({SDL_SCANCODE_A, SDL_SCANCODE_LEFT}) ? 1.0f : 0.0f);
+    float y = (held({SDL_SCANCODE_W, SDL_SCANCODE_UP}) ? 1.0f : 0.0f) -
+              (held({SDL_SCANCODE_S, SDL_SCANCODE_DOWN}) ? 1.0f : 0.0f);
     return {x, y};
 }
 

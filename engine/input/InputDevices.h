@@ -30,11 +30,11 @@ union SDL_Event;
 namespace engine {
 
 struct InputDevicesOptions {
-    float mouseSensitivity = 0.1f;    // look axis units per pixel of mouse travel
-    float gamepadDeadZone = 0.2f;     // radial, as a fraction of full stick travel
-    float gamepadLookSpeed = 60.0f;   // look axis units per second at full right-stick deflection
-    float triggerThreshold = 0.5f;    // trigger travel at which it counts as a held key
-    bool pauseAppOnFocusLoss = true;  // focus loss pauses the app, focus gain resumes it
+    float mouseSensitivity = 0.1f;   // look axis units per pixel of mouse travel
+    float gamepadDeadZone = 0.2f;    // radial, as a fraction of full stick travel
+    float gamepadLookSpeed = 60.0f;  // look axis units per second at full right-stick deflection
+    float triggerThreshold = 0.5f;   // trigger travel at which it counts as a held key
+    bool pauseAppOnFocusLoss = true; // focus loss pauses the app, focus gain resumes it
 };
 
 class InputDevices : public Subsystem {
@@ -72,10 +72,10 @@ public:
     void PollInput(World& world) override;
 
 private:
-    enum Source : int { kKeyboard = -1, kMouse = -2, kTouch = -3 };  // gamepads use their ids (>= 0)
+    enum Source : int { kKeyboard = -1, kMouse = -2, kTouch = -3 }; // gamepads use their ids (>= 0)
     struct Pad {
-        void* controller = nullptr;  // SDL_GameController*, when we opened it
-        Vec2 left, right;            // +y is up / forward
+        void* controller = nullptr; // SDL_GameController*, when we opened it
+        Vec2 left, right;           // +y is up / forward
         float leftTrigger = 0, rightTrigger = 0;
         bool up = false, down = false, leftPad = false, rightPad = false;
     };
@@ -96,9 +96,9 @@ private:
 
     World& world_;
     InputDevicesOptions options_;
-    std::unordered_map<int, std::unordered_set<int>> heldBy_;  // source -> key codes it holds
-    std::unordered_set<int> downSinceFrame_;  // keys that went down since the frame began
-    std::unordered_set<int> scancodes_;       // movement keys by position (WASD on any layout)
+    std::unordered_map<int, std::unordered_set<int>> heldBy_; // source -> key codes it holds
+    std::unordered_set<int> downSinceFrame_;                  // keys that went down since the frame began
+    std::unordered_set<int> scancodes_;                       // movement keys by position (WASD on any layout)
     std::map<int, Pad> pads_;
     TouchControls touch_;
     Vec2 lastMovement_;

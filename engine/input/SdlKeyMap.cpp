@@ -22,7 +22,8 @@ KeyCode KeyCodeFromSdlKey(int32_t key) {
     if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
     // SDL's printable keys (and Backspace, Tab, Return, Escape) carry their ASCII value, as ours
     // do; letters come lower case from SDL, which is our numbering too.
-    if (key == SDLK_BACKSPACE || key == SDLK_TAB || key == SDLK_RETURN || key == SDLK_ESCAPE) return static_cast<KeyCode>(key);
+    if (key == SDLK_BACKSPACE || key == SDLK_TAB || key == SDLK_RETURN || key == SDLK_ESCAPE)
+        return static_cast<KeyCode>(key);
     if (key >= 32 && key <= 126 && !(key >= 'A' && key <= 'Z')) return static_cast<KeyCode>(key);
     return KeyCode::None;
 }

@@ -21,7 +21,7 @@ public:
     enum class Control { None, Joystick, LookArea, Button, Interface };
     struct Owner {
         Control control = Control::None;
-        int button = -1;  // index into the layout's buttons when control is Button
+        int button = -1; // index into the layout's buttons when control is Button
         bool operator==(const Owner&) const = default;
     };
 

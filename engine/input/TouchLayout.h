@@ -21,12 +21,15 @@ struct TouchRect {
     bool IsUsable() const;
 
     static void Reflect(TypeBuilder<TouchRect>& t) {
-        t.Field("x", &TouchRect::x).Field("y", &TouchRect::y).Field("width", &TouchRect::width).Field("height", &TouchRect::height);
+        t.Field("x", &TouchRect::x)
+            .Field("y", &TouchRect::y)
+            .Field("width", &TouchRect::width)
+            .Field("height", &TouchRect::height);
     }
 };
 
 struct TouchButton {
-    std::string name;  // lets the interface toolkit find it to draw or to bind an operation
+    std::string name; // lets the interface toolkit find it to draw or to bind an operation
     TouchRect rect;
     KeyCode key = KeyCode::None;
 

@@ -56,7 +56,7 @@ ObjReadResult ReadObj(std::string_view text, std::string_view describe) {
     std::vector<Vec3> positions;
     std::vector<Vec2> uvs;
     std::vector<Vec3> normals;
-    std::vector<Corner> corners;  // three per triangle
+    std::vector<Corner> corners; // three per triangle
     bool anyUv = false;
     bool anyNormal = false;
 

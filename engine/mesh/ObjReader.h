@@ -15,7 +15,7 @@ class AssetSource;
 
 struct ObjReadResult {
     MeshData mesh;
-    std::string error;  // empty on success
+    std::string error; // empty on success
     bool ok() const { return error.empty(); }
 };
 

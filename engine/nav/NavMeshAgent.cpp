@@ -72,7 +72,7 @@ void NavMeshAgent::ResetPath() {
 }
 
 void NavMeshAgent::Arrive() {
-    path_.corners.clear();  // the status of the path it walked stays readable
+    path_.corners.clear(); // the status of the path it walked stays readable
     corner_ = 0;
     velocity_ = {};
     desiredVelocity_ = {};
@@ -120,7 +120,7 @@ void NavMeshAgent::Step(NavigationWorld& nav, float dt) {
         NavMeshPath planned = nav.CalculateAgentPath(position_, target);
         SetPath(planned);
         meshSeen_ = nav.meshChangeCount();
-        destination_ = target;  // a partial path still aims at what was asked for
+        destination_ = target; // a partial path still aims at what was asked for
     }
     if (!hasPath() || isStopped) {
         desiredVelocity_ = {};

@@ -23,7 +23,7 @@ class NavMeshAgent final : public Component {
 public:
     float speed = 3.5f;
     float acceleration = 8.0f;
-    float angularSpeed = 120.0f;  // degrees per second
+    float angularSpeed = 120.0f; // degrees per second
     float stoppingDistance = 0.0f;
     bool autoBraking = true;
     bool isStopped = false;
@@ -70,7 +70,7 @@ private:
 
     std::optional<Vec3> pending_;
     NavMeshPath path_{NavMeshPathStatus::Complete, {}};
-    uint64_t meshSeen_ = 0;  // the navigation world's change count the path was planned on
+    uint64_t meshSeen_ = 0; // the navigation world's change count the path was planned on
     size_t corner_ = 0;
     Vec3 destination_;
     Vec3 position_;

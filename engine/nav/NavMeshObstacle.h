@@ -24,10 +24,10 @@ public:
 
     Shape shape = Shape::Box;
     Vec3 center;
-    Vec3 size{1.0f, 1.0f, 1.0f};  // box extents, in the object's local space (scaled with it)
-    float radius = 0.5f;          // capsule
-    float height = 2.0f;          // capsule
-    bool carve = true;            // off: kept in data but cuts nothing
+    Vec3 size{1.0f, 1.0f, 1.0f}; // box extents, in the object's local space (scaled with it)
+    float radius = 0.5f;         // capsule
+    float height = 2.0f;         // capsule
+    bool carve = true;           // off: kept in data but cuts nothing
 
     // Whether the obstacle currently cuts the mesh (set by the navigation update).
     bool isCarving() const { return handle_ != 0; }
@@ -47,9 +47,9 @@ protected:
 
 private:
     friend class NavigationWorld;
-    uint32_t handle_ = 0;      // tile-cache obstacle, 0 when none
-    uint64_t meshVersion_ = 0; // which bake the handle belongs to
-    std::array<float, 8> placed_{};  // the shape as last placed, to notice moves
+    uint32_t handle_ = 0;           // tile-cache obstacle, 0 when none
+    uint64_t meshVersion_ = 0;      // which bake the handle belongs to
+    std::array<float, 8> placed_{}; // the shape as last placed, to notice moves
 };
 
 } // namespace engine

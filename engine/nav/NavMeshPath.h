@@ -33,8 +33,8 @@ struct NavMeshBuildSettings {
     float agentRadius = 0.5f;
     float agentHeight = 2.0f;
     float agentMaxClimb = 0.4f;
-    float agentMaxSlope = 45.0f;  // degrees
-    float cellSize = 0.0f;        // zero: a third of the agent radius
+    float agentMaxSlope = 45.0f; // degrees
+    float cellSize = 0.0f;       // zero: a third of the agent radius
 };
 
 } // namespace engine

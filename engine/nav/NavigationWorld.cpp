@@ -37,11 +37,11 @@ namespace engine {
 namespace {
 
 constexpr int kMaxPathPolys = 512;
-constexpr int kTileSize = 48;         // cells per tile side
-constexpr int kMaxTiles = 16384;      // past this a scene is too large to bake
-constexpr int kLayersPerTile = 4;     // floors stacked in one tile, at most
+constexpr int kTileSize = 48;     // cells per tile side
+constexpr int kMaxTiles = 16384;  // past this a scene is too large to bake
+constexpr int kLayersPerTile = 4; // floors stacked in one tile, at most
 constexpr int kMaxObstacles = 256;
-constexpr uint32_t kCacheMagic = 0x5641'4E5A;  // "ZNAV"
+constexpr uint32_t kCacheMagic = 0x5641'4E5A; // "ZNAV"
 constexpr uint32_t kCacheVersion = 2;
 constexpr uint16_t kWalkableFlag = 1;
 
@@ -88,12 +88,11 @@ float ReadNumber(const DataValue* obj, const char* key, float fallback) {
     return v && v->IsNumber() ? static_cast<float>(v->AsNumber()) : fallback;
 }
 
-
 // The tile cache stores layers as they are: they are small, and a phone reads them once per load.
 struct PassThroughCompressor final : dtTileCacheCompressor {
     int maxCompressedSize(const int bufferSize) override { return bufferSize; }
-    dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
-                      const int maxSize, int* compressedSize) override {
+    dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed, const int maxSize,
+                      int* compressedSize) override {
         if (bufferSize > maxSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
         std::memcpy(compressed, buffer, static_cast<size_t>(bufferSize));
         *compressedSize = bufferSize;
@@ -110,7 +109,8 @@ struct PassThroughCompressor final : dtTileCacheCompressor {
 
 struct WalkableFlags final : dtTileCacheMeshProcess {
     void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override {
-        for (int i = 0; i < params->polyCount; ++i) polyFlags[i] = polyAreas[i] == DT_TILECACHE_WALKABLE_AREA ? kWalkableFlag : 0;
+        for (int i = 0; i < params->polyCount; ++i)
+            polyFlags[i] = polyAreas[i] == DT_TILECACHE_WALKABLE_AREA ? kWalkableFlag : 0;
     }
 };
 
@@ -122,7 +122,9 @@ struct Hasher {
         for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
     }
     template <class T>
-    void Value(const T& v) { Bytes(&v, sizeof v); }
+    void Value(const T& v) {
+        Bytes(&v, sizeof v);
+    }
 };
 
 int Log2Ceil(int v) {
@@ -146,7 +148,7 @@ BakeConfig MakeConfig(const NavMeshBuildSettings& requested) {
     if (!(c.s.agentMaxClimb >= 0)) c.s.agentMaxClimb = 0.4f;
     c.s.agentMaxSlope = std::isfinite(c.s.agentMaxSlope) ? std::clamp(c.s.agentMaxSlope, 0.0f, 89.0f) : 45.0f;
     c.cs = c.s.cellSize > 0 && std::isfinite(c.s.cellSize) ? std::max(c.s.cellSize, 0.02f)
-                                                          : std::max(c.s.agentRadius / 3.0f, 0.05f);
+                                                           : std::max(c.s.agentRadius / 3.0f, 0.05f);
     c.ch = c.cs * 0.5f;
     c.walkableHeight = static_cast<int>(std::ceil(c.s.agentHeight / c.ch));
     c.walkableClimb = static_cast<int>(std::floor(c.s.agentMaxClimb / c.ch));
@@ -281,7 +283,8 @@ struct NavigationWorld::Mesh {
 
     // Rasterises every tile into floor layers and adds them to the tile cache. Answers the step
     // that failed, or nothing.
-    std::string AddTileLayers(const rcConfig& cfg, const float* bmin, const float* bmax, const BakeGeometry& g, Log& log) {
+    std::string AddTileLayers(const rcConfig& cfg, const float* bmin, const float* bmax, const BakeGeometry& g,
+                              Log& log) {
         rcContext ctx(false);
         std::vector<unsigned char> areas(g.tris.size() / 3);
         for (int tz = 0; tz < tilesZ; ++tz) {
@@ -310,16 +313,19 @@ struct NavigationWorld::Mesh {
         if (!r.allocated() || !rcCreateHeightfield(&ctx, *r.solid, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch))
             return "heightfield";
         std::fill(areas.begin(), areas.end(), 0);
-        rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, g.verts.data(), nverts, g.tris.data(), ntris, areas.data());
+        rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, g.verts.data(), nverts, g.tris.data(), ntris,
+                                areas.data());
         for (int i = 0; i < ntris; ++i)
             if (!g.standable[static_cast<size_t>(i)]) areas[static_cast<size_t>(i)] = RC_NULL_AREA;
-        if (!rcRasterizeTriangles(&ctx, g.verts.data(), nverts, g.tris.data(), areas.data(), ntris, *r.solid, tc.walkableClimb))
+        if (!rcRasterizeTriangles(&ctx, g.verts.data(), nverts, g.tris.data(), areas.data(), ntris, *r.solid,
+                                  tc.walkableClimb))
             return "rasterize";
 
         rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *r.solid);
         rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *r.solid);
         rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *r.solid);
-        if (!rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *r.solid, *r.chf)) return "compact heightfield";
+        if (!rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *r.solid, *r.chf))
+            return "compact heightfield";
         if (!rcErodeWalkableArea(&ctx, tc.walkableRadius, *r.chf)) return "erode";
         if (!rcBuildHeightfieldLayers(&ctx, *r.chf, tc.borderSize, tc.walkableHeight, *r.lset)) return "layers";
 
@@ -347,7 +353,8 @@ struct NavigationWorld::Mesh {
             header.hmax = static_cast<unsigned short>(layer.hmax);
             unsigned char* data = nullptr;
             int size = 0;
-            dtStatus built = dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas, layer.cons, &data, &size);
+            dtStatus built = dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas, layer.cons, &data,
+                                                   &size);
             bool added = dtStatusSucceed(built) && AddLayer(data, size);
             dtFree(data);
             if (dtStatusFailed(built)) return "tile layer";
@@ -441,12 +448,12 @@ static bool CoveredByObstacle(const Collider& c, const std::vector<Vec3>& worldP
     for (NavMeshObstacle* o : c.gameObject().GetComponentsInChildren<NavMeshObstacle>(true)) {
         const Transform& t = o->transform();
         Vec3 half = o->shape == NavMeshObstacle::Shape::Box ? o->size * 0.5f
-                                                              : Vec3{o->radius, o->height * 0.5f, o->radius};
+                                                            : Vec3{o->radius, o->height * 0.5f, o->radius};
         bool inside = true;
         for (Vec3 p : worldPoints) {
             Vec3 local = t.InverseTransformPoint(p) - o->center;
-            inside = inside && std::abs(local.x) <= std::abs(half.x) + 0.1f && std::abs(local.y) <= std::abs(half.y) + 0.1f &&
-                     std::abs(local.z) <= std::abs(half.z) + 0.1f;
+            inside = inside && std::abs(local.x) <= std::abs(half.x) + 0.1f &&
+                     std::abs(local.y) <= std::abs(half.y) + 0.1f && std::abs(local.z) <= std::abs(half.z) + 0.1f;
         }
         if (inside) return true;
     }
@@ -461,12 +468,14 @@ void NavigationWorld::GatherGeometry(Geometry& g) const {
             std::vector<Vec3> corners;
             for (int i = 0; i < 8; ++i)
                 corners.push_back(box->transform().TransformPoint(
-                    box->center + Scale(Vec3{(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f}, box->size)));
+                    box->center +
+                    Scale(Vec3{(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f}, box->size)));
             if (CoveredByObstacle(*box, corners)) continue;
             AddBox(g, box->transform(), box->center, box->size);
             g.MarkTriangles(box->walkable);
         } else if (auto* meshCollider = dynamic_cast<MeshCollider*>(c)) {
-            if (CoveredByObstacle(*meshCollider, {meshCollider->transform().TransformPoint(meshCollider->center)})) continue;
+            if (CoveredByObstacle(*meshCollider, {meshCollider->transform().TransformPoint(meshCollider->center)}))
+                continue;
             ObjReadResult obj = LoadObj(world_.assets(), meshCollider->mesh);
             if (!obj.ok()) {
                 world_.log().Warning("navigation: mesh '" + meshCollider->mesh + "' left out: " + obj.error);
@@ -518,8 +527,8 @@ bool NavigationWorld::Bake(const NavMeshBuildSettings& requested) {
         loadedFromCache_ = true;
         UpdateObstacles();
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        world_.log().Info("navigation: loaded " + std::to_string(mesh_->polygons) + " polygons from the bake cache in " +
-                          std::to_string(ms) + " ms");
+        world_.log().Info("navigation: loaded " + std::to_string(mesh_->polygons) +
+                          " polygons from the bake cache in " + std::to_string(ms) + " ms");
         return true;
     }
 
@@ -532,7 +541,7 @@ bool NavigationWorld::Bake(const NavMeshBuildSettings& requested) {
     // int grid size, and the tile count product, long before the guard below could refuse it.
     const double tilesAcross = std::ceil((static_cast<double>(bmax[0]) - bmin[0]) / bc.cs / kTileSize);
     const double tilesDeep = std::ceil((static_cast<double>(bmax[2]) - bmin[2]) / bc.cs / kTileSize);
-    if (!(tilesAcross * tilesDeep <= kMaxTiles)) {  // also refuses NaN bounds
+    if (!(tilesAcross * tilesDeep <= kMaxTiles)) { // also refuses NaN bounds
         char extent[96];
         std::snprintf(extent, sizeof extent, "%.4g x %.4g m", static_cast<double>(bmax[0]) - bmin[0],
                       static_cast<double>(bmax[2]) - bmin[2]);
@@ -695,7 +704,8 @@ void NavigationWorld::AddObstacle(NavMeshObstacle& obstacle) {
 
 void NavigationWorld::RemoveObstacle(NavMeshObstacle& obstacle) {
     obstacles_.erase(std::remove(obstacles_.begin(), obstacles_.end(), &obstacle), obstacles_.end());
-    if (obstacle.handle_ && obstacle.meshVersion_ == meshVersion_ && mesh_) pendingRemovals_.push_back(obstacle.handle_);
+    if (obstacle.handle_ && obstacle.meshVersion_ == meshVersion_ && mesh_)
+        pendingRemovals_.push_back(obstacle.handle_);
     obstacle.handle_ = 0;
 }
 
@@ -710,10 +720,18 @@ std::array<float, 8> Placement(const NavMeshObstacle& o, float agentRadius, floa
     Vec3 c = t.TransformPoint(o.center);
     std::array<float, 8> p{};
     if (o.shape == NavMeshObstacle::Shape::Box) {
-        Vec3 half{std::abs(o.size.x * scale.x) * 0.5f, std::abs(o.size.y * scale.y) * 0.5f, std::abs(o.size.z * scale.z) * 0.5f};
+        Vec3 half{std::abs(o.size.x * scale.x) * 0.5f, std::abs(o.size.y * scale.y) * 0.5f,
+                  std::abs(o.size.z * scale.z) * 0.5f};
         Vec3 fwd = t.rotation() * Vec3::Forward();
         float yaw = std::atan2(fwd.x, fwd.z);
-        p = {0, c.x, c.y - agentClimb * 0.5f, c.z, half.x + agentRadius, half.y + agentClimb * 0.5f, half.z + agentRadius, yaw};
+        p = {0,
+             c.x,
+             c.y - agentClimb * 0.5f,
+             c.z,
+             half.x + agentRadius,
+             half.y + agentClimb * 0.5f,
+             half.z + agentRadius,
+             yaw};
     } else {
         float r = std::abs(o.radius) * std::max(std::abs(scale.x), std::abs(scale.z));
         float h = std::abs(o.height * scale.y);
@@ -735,7 +753,7 @@ void NavigationWorld::UpdateObstacles() {
     dtTileCache& cache = *mesh_->cache;
     bool changed = false;
     for (auto it = pendingRemovals_.begin(); it != pendingRemovals_.end();) {
-        if (dtStatusFailed(cache.removeObstacle(*it))) break;  // request queue full: next step
+        if (dtStatusFailed(cache.removeObstacle(*it))) break; // request queue full: next step
         changed = true;
         it = pendingRemovals_.erase(it);
     }
@@ -761,7 +779,7 @@ void NavigationWorld::UpdateObstacles() {
             const float pos[3] = {p[1], p[2], p[3]};
             status = cache.addObstacle(pos, p[4], p[5], &ref);
         }
-        if (dtStatusFailed(status) || !ref) continue;  // full: tried again next step
+        if (dtStatusFailed(status) || !ref) continue; // full: tried again next step
         o->handle_ = ref;
         o->meshVersion_ = meshVersion_;
         o->placed_ = p;
@@ -897,7 +915,7 @@ void NavigationWorld::UpdateDebugDraw() {
                     std::vector<Vec3> outline;
                     for (int v = 0; v <= poly.vertCount; ++v) {
                         const float* q = &tile->verts[poly.verts[v % poly.vertCount] * 3];
-                        outline.push_back({q[0], q[1] + 0.05f, q[2]});  // just above the floor
+                        outline.push_back({q[0], q[1] + 0.05f, q[2]}); // just above the floor
                     }
                     fill(meshLines_, n++, std::move(outline), Color{0.2f, 0.8f, 1.0f, 1.0f});
                 }

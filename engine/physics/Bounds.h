@@ -7,7 +7,7 @@ namespace engine {
 
 struct Bounds {
     Vec3 center;
-    Vec3 extents;  // half the size on each axis
+    Vec3 extents; // half the size on each axis
 
     Vec3 min() const { return center - extents; }
     Vec3 max() const { return center + extents; }

@@ -9,7 +9,9 @@
 namespace engine {
 
 void Collider::Reflect(TypeBuilder<Collider>& t) {
-    t.Field("center", &Collider::center).Field("isTrigger", &Collider::isTrigger).Field("walkable", &Collider::walkable);
+    t.Field("center", &Collider::center)
+        .Field("isTrigger", &Collider::isTrigger)
+        .Field("walkable", &Collider::walkable);
 }
 
 void Collider::OnEnable() { PhysicsWorld::Of(world()).scene().Add(*this); }
@@ -27,7 +29,8 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 Bounds Collider::bounds() const {
-    if (!entry_ || entry_->role == detail::ColliderEntry::Role::None || !entry_->shape) return {transform().position(), {}};
+    if (!entry_ || entry_->role == detail::ColliderEntry::Role::None || !entry_->shape)
+        return {transform().position(), {}};
     btTransform frame = entry_->local;
     if (entry_->owner) {
         const Transform& bt = entry_->owner->rb->transform();

@@ -23,12 +23,12 @@ struct ContactPoint {
 
 // Pointers stay valid until the end of the frame (destroys happen there); keep a Ref to hold on longer.
 struct Collision {
-    Collider* collider = nullptr;  // the other collider
-    Rigidbody* rigidbody = nullptr;  // the other's body; null for a static collider
+    Collider* collider = nullptr;   // the other collider
+    Rigidbody* rigidbody = nullptr; // the other's body; null for a static collider
     // The other's body object when it has a body, else the other collider's object.
     GameObject* gameObject = nullptr;
     Transform* transform = nullptr;
-    Collider* thisCollider = nullptr;  // the receiving side's collider
+    Collider* thisCollider = nullptr; // the receiving side's collider
     // Receiver's velocity minus the other's, saved before the step in which the pair first touched.
     Vec3 relativeVelocity;
     // This step's contacts; empty in an exit.

@@ -11,7 +11,7 @@ namespace engine {
 
 class MeshCollider final : public Collider {
 public:
-    std::string mesh;  // content path, e.g. "meshes/stairs.obj"
+    std::string mesh; // content path, e.g. "meshes/stairs.obj"
 
     static void Reflect(TypeBuilder<MeshCollider>& t);
 

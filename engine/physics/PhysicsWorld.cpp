@@ -42,7 +42,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
 
 std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                                    uint32_t layerMask, QueryTriggerInteraction triggers) {
-    return scene_->SphereCast(origin, radius, direction, maxDistance, Filter(layerMask, triggers, scene_->queriesHitTriggers));
+    return scene_->SphereCast(origin, radius, direction, maxDistance,
+                              Filter(layerMask, triggers, scene_->queriesHitTriggers));
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask,

@@ -16,10 +16,10 @@ enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 struct RaycastHit {
     Vec3 point;
     Vec3 normal;
-    float distance = 0;  // along the cast, from its origin
+    float distance = 0; // along the cast, from its origin
     Collider* collider = nullptr;
-    Rigidbody* rigidbody = nullptr;  // the collider's body; null for a static collider
-    Transform* transform = nullptr;  // the body's transform when it has one, else the collider's
+    Rigidbody* rigidbody = nullptr; // the collider's body; null for a static collider
+    Transform* transform = nullptr; // the body's transform when it has one, else the collider's
 };
 
 } // namespace engine

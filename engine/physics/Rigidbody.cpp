@@ -62,7 +62,7 @@ bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 } // namespace
 
 void Rigidbody::CatchUp() {
-    if (!entry_ || !PhysicsScene::Behind(*entry_)) return;  // the common case, without the world lookup
+    if (!entry_ || !PhysicsScene::Behind(*entry_)) return; // the common case, without the world lookup
     if (PhysicsWorld* physics = world().GetSubsystem<PhysicsWorld>()) physics->scene().CatchUp(*entry_);
 }
 
@@ -75,10 +75,16 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     CatchUp();
     float m = mass > 0 ? mass : 1e-4f;
     switch (mode) {
-        case ForceMode::Force: pendingForce_ += force; hasPending_ = true; break;
-        case ForceMode::Acceleration: pendingAcceleration_ += force; hasPending_ = true; break;
-        case ForceMode::Impulse: velocity += Mask(force / m, freezePositionX, freezePositionY, freezePositionZ); break;
-        case ForceMode::VelocityChange: velocity += Mask(force, freezePositionX, freezePositionY, freezePositionZ); break;
+    case ForceMode::Force:
+        pendingForce_ += force;
+        hasPending_ = true;
+        break;
+    case ForceMode::Acceleration:
+        pendingAcceleration_ += force;
+        hasPending_ = true;
+        break;
+    case ForceMode::Impulse: velocity += Mask(force / m, freezePositionX, freezePositionY, freezePositionZ); break;
+    case ForceMode::VelocityChange: velocity += Mask(force, freezePositionX, freezePositionY, freezePositionZ); break;
     }
 }
 
@@ -93,18 +99,24 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
     // The inertia below is the Bullet body's: it must be the dynamic one already.
     CatchUp();
     switch (mode) {
-        case ForceMode::Force: pendingTorque_ += torque; hasPending_ = true; break;
-        case ForceMode::Acceleration: pendingAngularAcceleration_ += torque; hasPending_ = true; break;
-        case ForceMode::Impulse: {
-            const detail::BodyEntry* e = PhysicsScene::EntryOf(*this);
-            if (e && e->body) angularVelocity += PhysicsScene::ApplyInverseInertia(*this, torque);
-            else pendingAngularImpulse_ += torque;  // no body yet to ask for the inertia
-            hasPending_ = true;
-            break;
-        }
-        case ForceMode::VelocityChange:
-            angularVelocity += Mask(torque, freezeRotationX, freezeRotationY, freezeRotationZ);
-            break;
+    case ForceMode::Force:
+        pendingTorque_ += torque;
+        hasPending_ = true;
+        break;
+    case ForceMode::Acceleration:
+        pendingAngularAcceleration_ += torque;
+        hasPending_ = true;
+        break;
+    case ForceMode::Impulse: {
+        const detail::BodyEntry* e = PhysicsScene::EntryOf(*this);
+        if (e && e->body) angularVelocity += PhysicsScene::ApplyInverseInertia(*this, torque);
+        else pendingAngularImpulse_ += torque; // no body yet to ask for the inertia
+        hasPending_ = true;
+        break;
+    }
+    case ForceMode::VelocityChange:
+        angularVelocity += Mask(torque, freezeRotationX, freezeRotationY, freezeRotationZ);
+        break;
     }
 }
 
@@ -139,7 +151,7 @@ void Rigidbody::MoveRotation(Quat q) { transform().SetRotation(q); }
 void Rigidbody::Sleep() {
     detail::BodyEntry* e = PhysicsScene::EntryOf(*this);
     if (isKinematic || !e || !e->body) return;
-    CatchUp();  // else a switch applied at the next step would wake it again
+    CatchUp(); // else a switch applied at the next step would wake it again
     velocity = angularVelocity = Vec3{};
     e->writtenVelocity = e->writtenAngularVelocity = Vec3{};
     e->body->setLinearVelocity(btVector3(0, 0, 0));

@@ -49,7 +49,7 @@ class Rigidbody final : public Component {
 
 public:
     float mass = 1;
-    float drag = 0;            // linear damping: v *= 1 / (1 + drag * dt) each step
+    float drag = 0; // linear damping: v *= 1 / (1 + drag * dt) each step
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false;
@@ -60,8 +60,8 @@ public:
     bool freezeRotationX = false;
     bool freezeRotationY = false;
     bool freezeRotationZ = false;
-    Vec3 velocity;         // of the centre of mass, units per second
-    Vec3 angularVelocity;  // radians per second, world axes
+    Vec3 velocity;        // of the centre of mass, units per second
+    Vec3 angularVelocity; // radians per second, world axes
     float maxAngularVelocity = 7;
     // Bodies sharing a non-zero group never collide with each other: parts of one thing that touch
     // by design (the unbroken pieces of a breakable object and the object). Pairs are filtered when
@@ -127,7 +127,7 @@ private:
     Vec3 pendingTorque_;
     Vec3 pendingAcceleration_;
     Vec3 pendingAngularAcceleration_;
-    Vec3 pendingAngularImpulse_;  // when there is no body yet to ask for the inertia
+    Vec3 pendingAngularImpulse_; // when there is no body yet to ask for the inertia
 };
 
 } // namespace engine

@@ -2,7 +2,9 @@
 
 namespace engine {
 
-void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) { t.Inherit<Collider>().Field("radius", &SphereCollider::radius); }
+void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
+    t.Inherit<Collider>().Field("radius", &SphereCollider::radius);
+}
 
 bool SphereCollider::RefreshShapeDesc(ShapeDesc& d) const {
     if (d.kind == ShapeDesc::Kind::Sphere && d.center == center && d.radius == radius) return false;

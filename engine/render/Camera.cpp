@@ -30,7 +30,8 @@ Camera* Camera::main(World& world) {
 
 std::vector<Camera*> Camera::allCameras(World& world) {
     std::vector<Camera*> cameras = world.EnabledComponents<Camera>();
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return cameras;
 }
 
@@ -72,7 +73,8 @@ Ray Camera::ViewportPointToRay(Vec3 viewportPoint) const {
 }
 
 Ray Camera::ScreenPointToRay(Vec3 screenPoint) const {
-    return ViewportPointToRay({screenPoint.x / static_cast<float>(pixelWidth_), screenPoint.y / static_cast<float>(pixelHeight_), 0});
+    return ViewportPointToRay(
+        {screenPoint.x / static_cast<float>(pixelWidth_), screenPoint.y / static_cast<float>(pixelHeight_), 0});
 }
 
 Vec3 Camera::WorldToViewportPoint(Vec3 worldPoint) const {
@@ -100,8 +102,8 @@ Vec3 Camera::ViewportToWorldPoint(Vec3 viewportPoint) const {
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screenPoint) const {
-    return ViewportToWorldPoint(
-        {screenPoint.x / static_cast<float>(pixelWidth_), screenPoint.y / static_cast<float>(pixelHeight_), screenPoint.z});
+    return ViewportToWorldPoint({screenPoint.x / static_cast<float>(pixelWidth_),
+                                 screenPoint.y / static_cast<float>(pixelHeight_), screenPoint.z});
 }
 
 } // namespace engine

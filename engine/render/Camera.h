@@ -29,10 +29,10 @@ public:
     static constexpr int kDefaultPixelWidth = 1280;
     static constexpr int kDefaultPixelHeight = 720;
 
-    float fieldOfView = 60;  // vertical, degrees
+    float fieldOfView = 60; // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
-    Color backgroundColor{0.02f, 0.02f, 0.03f, 1};  // the clear colour
+    Color backgroundColor{0.02f, 0.02f, 0.03f, 1}; // the clear colour
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     // Cameras draw in rising depth order, later ones over earlier ones.
     float depth = 0;

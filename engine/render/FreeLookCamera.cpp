@@ -31,7 +31,8 @@ void FreeLookCamera::Update() {
 
     // Level walking: the look's pitch never lifts the walker off the floor.
     Quat heading = Quat::Euler(0, yaw_, 0);
-    Vec3 move = heading * Vec3::Forward() * input.GetAxis("Vertical") + heading * Vec3::Right() * input.GetAxis("Horizontal");
+    Vec3 move = heading * Vec3::Forward() * input.GetAxis("Vertical") +
+                heading * Vec3::Right() * input.GetAxis("Horizontal");
     if (move.LengthSquared() > 1) move = move.Normalized();
     float speed = moveSpeed * (input.GetKey(KeyCode::LeftShift) ? sprintMultiplier : 1.0f);
     Vec3 p = t.localPosition() + move * (speed * world().time().deltaTime());

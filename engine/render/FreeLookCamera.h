@@ -11,11 +11,11 @@ namespace engine {
 
 class FreeLookCamera : public Component {
 public:
-    float moveSpeed = 2.5f;       // metres per second
+    float moveSpeed = 2.5f; // metres per second
     float sprintMultiplier = 2;
-    float lookSensitivity = 2;    // degrees per unit of look axis
-    float maxPitch = 85;          // degrees up or down
-    bool lockCursor = true;       // asks the input layer to lock the cursor when it starts
+    float lookSensitivity = 2; // degrees per unit of look axis
+    float maxPitch = 85;       // degrees up or down
+    bool lockCursor = true;    // asks the input layer to lock the cursor when it starts
     // When the two corners differ, the walk stays inside this box (the room's walls).
     Vec3 boundsMin;
     Vec3 boundsMax;

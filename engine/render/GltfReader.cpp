@@ -17,7 +17,8 @@ namespace engine {
 
 namespace {
 
-constexpr int kByte = 5120, kUnsignedByte = 5121, kShort = 5122, kUnsignedShort = 5123, kUnsignedInt = 5125, kFloat = 5126;
+constexpr int kByte = 5120, kUnsignedByte = 5121, kShort = 5122, kUnsignedShort = 5123, kUnsignedInt = 5125,
+              kFloat = 5126;
 constexpr int kTriangles = 4;
 constexpr int kMaxNodeDepth = 64;
 
@@ -62,7 +63,9 @@ std::string DecodeUri(std::string_view uri) {
     std::string out;
     for (size_t i = 0; i < uri.size(); ++i) {
         if (uri[i] == '%' && i + 2 < uri.size()) {
-            auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : (c | 32) >= 'a' && (c | 32) <= 'f' ? (c | 32) - 'a' + 10 : -1; };
+            auto hex = [](char c) {
+                return c >= '0' && c <= '9' ? c - '0' : (c | 32) >= 'a' && (c | 32) <= 'f' ? (c | 32) - 'a' + 10 : -1;
+            };
             int hi = hex(uri[i + 1]), lo = hex(uri[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out.push_back(static_cast<char>(hi * 16 + lo));
@@ -79,7 +82,7 @@ std::string Quoted(std::string_view text) { return QuotedName(text); }
 
 uint32_t ReadU32(std::string_view bytes, size_t at) {
     uint32_t v = 0;
-    std::memcpy(&v, bytes.data() + at, 4);  // glb is little-endian, as are the machines we build for
+    std::memcpy(&v, bytes.data() + at, 4); // glb is little-endian, as are the machines we build for
     return v;
 }
 
@@ -124,14 +127,16 @@ private:
         if (!PlaceScene(result.mesh)) return false;
         if (result.mesh.empty()) return Fail("no triangles to draw (only points or lines?)");
         if (result.mesh.normals.size() != result.mesh.positions.size()) ComputeNormals(result.mesh);
-        if (result.mesh.uvs.size() != result.mesh.positions.size()) result.mesh.uvs.assign(result.mesh.positions.size(), Vec2{});
+        if (result.mesh.uvs.size() != result.mesh.positions.size())
+            result.mesh.uvs.assign(result.mesh.positions.size(), Vec2{});
         ReadMaterial(result);
         return true;
     }
 
     bool SplitGlb(std::string_view bytes, std::string_view& jsonText) {
         if (bytes.size() < 20) return Fail("the binary file is too short");
-        if (ReadU32(bytes, 4) != 2) return Fail("binary glTF version " + std::to_string(ReadU32(bytes, 4)) + " (2 is read)");
+        if (ReadU32(bytes, 4) != 2)
+            return Fail("binary glTF version " + std::to_string(ReadU32(bytes, 4)) + " (2 is read)");
         size_t length = std::min<size_t>(ReadU32(bytes, 8), bytes.size());
         size_t at = 12;
         bool haveJson = false;
@@ -140,10 +145,10 @@ private:
             uint32_t type = ReadU32(bytes, at + 4);
             if (chunkLength > length - at - 8) return Fail("a binary chunk runs past the end of the file");
             std::string_view data = bytes.substr(at + 8, chunkLength);
-            if (type == 0x4E4F534Au && !haveJson) {  // "JSON"
+            if (type == 0x4E4F534Au && !haveJson) { // "JSON"
                 jsonText = data;
                 haveJson = true;
-            } else if (type == 0x004E4942u && !glbBinary_) {  // "BIN\0"
+            } else if (type == 0x004E4942u && !glbBinary_) { // "BIN\0"
                 glbBinary_ = std::string(data);
             }
             at += 8 + ((chunkLength + 3) & ~size_t{3});
@@ -178,7 +183,8 @@ private:
             if (!fallback) Fail(Quoted(key) + " is missing");
             return fallback;
         }
-        if (!v->IsNumber() || v->AsNumber() < 0 || v->AsNumber() > 4.0e9 || std::floor(v->AsNumber()) != v->AsNumber()) {
+        if (!v->IsNumber() || v->AsNumber() < 0 || v->AsNumber() > 4.0e9 ||
+            std::floor(v->AsNumber()) != v->AsNumber()) {
             Fail(Quoted(key) + " is not a whole number >= 0");
             return std::nullopt;
         }
@@ -256,17 +262,18 @@ private:
         const DataValue* typeValue = accessor->Find("type");
         int components = typeValue && typeValue->IsString() ? ComponentCount(typeValue->AsString()) : 0;
         if (components != wantComponents)
-            return Fail(what + " has type " + (typeValue ? Clipped(typeValue->ToText()) : "none") + ", " + std::to_string(wantComponents) +
-                        " components expected");
+            return Fail(what + " has type " + (typeValue ? Clipped(typeValue->ToText()) : "none") + ", " +
+                        std::to_string(wantComponents) + " components expected");
         int type = static_cast<int>(*componentType);
-        if (!allowedTypes.contains(type)) return Fail(what + " has an unsupported component type " + std::to_string(type));
+        if (!allowedTypes.contains(type))
+            return Fail(what + " has an unsupported component type " + std::to_string(type));
         const DataValue* normalizedValue = accessor->Find("normalized");
         bool normalized = normalizedValue && normalizedValue->IsBool() && normalizedValue->AsBool();
         if (*count > 50'000'000) return Fail(what + " has an implausible count " + std::to_string(*count));
 
         size_t n = static_cast<size_t>(*count) * static_cast<size_t>(components);
         out.assign(n, 0.0);
-        if (!accessor->Find("bufferView")) return true;  // all zeros, as the format says
+        if (!accessor->Find("bufferView")) return true; // all zeros, as the format says
         auto viewIndex = Integer(*accessor, "bufferView", std::nullopt);
         if (!viewIndex) return false;
         const DataValue* view = Item("bufferViews", static_cast<int>(*viewIndex));
@@ -283,9 +290,11 @@ private:
 
         size_t elementSize = static_cast<size_t>(ComponentSize(type)) * static_cast<size_t>(components);
         size_t step = *stride ? static_cast<size_t>(*stride) : elementSize;
-        if (step < elementSize) return Fail("buffer view " + std::to_string(*viewIndex) + " has a stride smaller than an element");
+        if (step < elementSize)
+            return Fail("buffer view " + std::to_string(*viewIndex) + " has a stride smaller than an element");
         if (*count > 0) {
-            uint64_t last = static_cast<uint64_t>(*offset) + static_cast<uint64_t>(step) * static_cast<uint64_t>(*count - 1) + elementSize;
+            uint64_t last = static_cast<uint64_t>(*offset) +
+                            static_cast<uint64_t>(step) * static_cast<uint64_t>(*count - 1) + elementSize;
             if (last > static_cast<uint64_t>(*viewLength)) return Fail(what + " runs past the end of its buffer view");
         }
         const char* base = buffer->data() + *viewOffset + *offset;
@@ -295,12 +304,42 @@ private:
                 const char* at = element + c * ComponentSize(type);
                 double v = 0;
                 switch (type) {
-                case kFloat: { float f; std::memcpy(&f, at, 4); v = f; break; }
-                case kUnsignedInt: { uint32_t u; std::memcpy(&u, at, 4); v = u; break; }
-                case kUnsignedShort: { uint16_t u; std::memcpy(&u, at, 2); v = normalized ? u / 65535.0 : u; break; }
-                case kUnsignedByte: { uint8_t u; std::memcpy(&u, at, 1); v = normalized ? u / 255.0 : u; break; }
-                case kShort: { int16_t s; std::memcpy(&s, at, 2); v = normalized ? std::max(s / 32767.0, -1.0) : s; break; }
-                case kByte: { int8_t s; std::memcpy(&s, at, 1); v = normalized ? std::max(s / 127.0, -1.0) : s; break; }
+                case kFloat: {
+                    float f;
+                    std::memcpy(&f, at, 4);
+                    v = f;
+                    break;
+                }
+                case kUnsignedInt: {
+                    uint32_t u;
+                    std::memcpy(&u, at, 4);
+                    v = u;
+                    break;
+                }
+                case kUnsignedShort: {
+                    uint16_t u;
+                    std::memcpy(&u, at, 2);
+                    v = normalized ? u / 65535.0 : u;
+                    break;
+                }
+                case kUnsignedByte: {
+                    uint8_t u;
+                    std::memcpy(&u, at, 1);
+                    v = normalized ? u / 255.0 : u;
+                    break;
+                }
+                case kShort: {
+                    int16_t s;
+                    std::memcpy(&s, at, 2);
+                    v = normalized ? std::max(s / 32767.0, -1.0) : s;
+                    break;
+                }
+                case kByte: {
+                    int8_t s;
+                    std::memcpy(&s, at, 1);
+                    v = normalized ? std::max(s / 127.0, -1.0) : s;
+                    break;
+                }
                 default: break;
                 }
                 if (!std::isfinite(v)) return Fail(what + " holds a value that is not a finite number");
@@ -314,7 +353,8 @@ private:
         const DataValue* m = Item("meshes", meshIndex);
         if (!m) return false;
         const DataValue* primitives = m->Find("primitives");
-        if (!primitives || !primitives->IsArray()) return Fail("mesh " + std::to_string(meshIndex) + " has no primitives");
+        if (!primitives || !primitives->IsArray())
+            return Fail("mesh " + std::to_string(meshIndex) + " has no primitives");
         Mat4 normalMatrix = placement.Inverse().Transposed();
         for (size_t p = 0; p < primitives->AsArray().size(); ++p) {
             std::string what = "mesh " + std::to_string(meshIndex) + " primitive " + std::to_string(p);
@@ -336,45 +376,62 @@ private:
             if (attributes->Find("NORMAL")) {
                 auto i = Integer(*attributes, "NORMAL", std::nullopt);
                 if (!i || !ReadAccessor(static_cast<int>(*i), 3, {kFloat}, normals)) return false;
-                if (normals.size() != positions.size()) return Fail(what + " has " + std::to_string(normals.size() / 3) + " normals for " + std::to_string(vertexCount) + " positions");
+                if (normals.size() != positions.size())
+                    return Fail(what + " has " + std::to_string(normals.size() / 3) + " normals for " +
+                                std::to_string(vertexCount) + " positions");
             }
             if (attributes->Find("TEXCOORD_0")) {
                 auto i = Integer(*attributes, "TEXCOORD_0", std::nullopt);
-                if (!i || !ReadAccessor(static_cast<int>(*i), 2, {kFloat, kUnsignedByte, kUnsignedShort}, uvs)) return false;
-                if (uvs.size() / 2 != vertexCount) return Fail(what + " has " + std::to_string(uvs.size() / 2) + " texture coordinates for " + std::to_string(vertexCount) + " positions");
+                if (!i || !ReadAccessor(static_cast<int>(*i), 2, {kFloat, kUnsignedByte, kUnsignedShort}, uvs))
+                    return false;
+                if (uvs.size() / 2 != vertexCount)
+                    return Fail(what + " has " + std::to_string(uvs.size() / 2) + " texture coordinates for " +
+                                std::to_string(vertexCount) + " positions");
             }
             if (primitive.Find("indices")) {
                 auto i = Integer(primitive, "indices", std::nullopt);
-                if (!i || !ReadAccessor(static_cast<int>(*i), 1, {kUnsignedByte, kUnsignedShort, kUnsignedInt}, indices)) return false;
+                if (!i ||
+                    !ReadAccessor(static_cast<int>(*i), 1, {kUnsignedByte, kUnsignedShort, kUnsignedInt}, indices))
+                    return false;
             } else {
                 indices.resize(vertexCount);
                 for (size_t v = 0; v < vertexCount; ++v) indices[v] = static_cast<double>(v);
             }
-            if (indices.size() % 3 != 0) return Fail(what + " has " + std::to_string(indices.size()) + " indices, not a whole number of triangles");
+            if (indices.size() % 3 != 0)
+                return Fail(what + " has " + std::to_string(indices.size()) +
+                            " indices, not a whole number of triangles");
             for (double index : indices)
                 if (index >= static_cast<double>(vertexCount))
-                    return Fail(what + " refers to vertex " + std::to_string(static_cast<int64_t>(index)) + " of " + std::to_string(vertexCount));
+                    return Fail(what + " refers to vertex " + std::to_string(static_cast<int64_t>(index)) + " of " +
+                                std::to_string(vertexCount));
             // A primitive without normals gets them computed for the whole mesh; keep arrays parallel.
-            bool haveNormals = !normals.empty() && (mesh.positions.empty() || mesh.normals.size() == mesh.positions.size());
+            bool haveNormals = !normals.empty() &&
+                               (mesh.positions.empty() || mesh.normals.size() == mesh.positions.size());
             if (!haveNormals) mesh.normals.clear();
             if (mesh.uvs.size() != mesh.positions.size()) mesh.uvs.resize(mesh.positions.size());
 
             auto base = static_cast<uint32_t>(mesh.positions.size());
             for (size_t v = 0; v < vertexCount; ++v) {
-                Vec3 p = placement.MultiplyPoint3x4({static_cast<float>(positions[v * 3]), static_cast<float>(positions[v * 3 + 1]),
+                Vec3 p = placement.MultiplyPoint3x4({static_cast<float>(positions[v * 3]),
+                                                     static_cast<float>(positions[v * 3 + 1]),
                                                      static_cast<float>(positions[v * 3 + 2])});
                 mesh.positions.push_back({-p.x, p.y, p.z});
                 if (haveNormals) {
-                    Vec3 n = normalMatrix.MultiplyVector({static_cast<float>(normals[v * 3]), static_cast<float>(normals[v * 3 + 1]),
-                                                          static_cast<float>(normals[v * 3 + 2])}).Normalized();
+                    Vec3 n = normalMatrix
+                                 .MultiplyVector({static_cast<float>(normals[v * 3]),
+                                                  static_cast<float>(normals[v * 3 + 1]),
+                                                  static_cast<float>(normals[v * 3 + 2])})
+                                 .Normalized();
                     mesh.normals.push_back({-n.x, n.y, n.z});
                 }
-                mesh.uvs.push_back(uvs.empty() ? Vec2{} : Vec2{static_cast<float>(uvs[v * 2]), static_cast<float>(uvs[v * 2 + 1])});
+                mesh.uvs.push_back(
+                    uvs.empty() ? Vec2{} : Vec2{static_cast<float>(uvs[v * 2]), static_cast<float>(uvs[v * 2 + 1])});
             }
             // Mirroring X turns every triangle inside out, and so does a mirrored node (negative
             // determinant); re-wind unless the two cancel.
             const float* a = placement.m;
-            float det = a[0] * (a[5] * a[10] - a[9] * a[6]) - a[4] * (a[1] * a[10] - a[9] * a[2]) + a[8] * (a[1] * a[6] - a[5] * a[2]);
+            float det = a[0] * (a[5] * a[10] - a[9] * a[6]) - a[4] * (a[1] * a[10] - a[9] * a[2]) +
+                        a[8] * (a[1] * a[6] - a[5] * a[2]);
             for (size_t t = 0; t < indices.size(); t += 3) {
                 uint32_t i0 = base + static_cast<uint32_t>(indices[t]);
                 uint32_t i1 = base + static_cast<uint32_t>(indices[t + 1]);
@@ -383,7 +440,8 @@ private:
                 mesh.indices.insert(mesh.indices.end(), {i0, i1, i2});
             }
             const DataValue* materialValue = primitive.Find("material");
-            int material = materialValue && materialValue->IsNumber() ? static_cast<int>(materialValue->AsNumber()) : -1;
+            int material = materialValue && materialValue->IsNumber() ? static_cast<int>(materialValue->AsNumber())
+                                                                      : -1;
             if (firstMaterial_ < 0) {
                 firstMaterial_ = material;
             } else if (material != firstMaterial_ && !warnedMaterials_) {
@@ -414,7 +472,8 @@ private:
     }
 
     bool PlaceNode(int index, const Mat4& parent, int depth, MeshData& mesh) {
-        if (depth > kMaxNodeDepth) return Fail("the node hierarchy is deeper than " + std::to_string(kMaxNodeDepth) + " (a cycle?)");
+        if (depth > kMaxNodeDepth)
+            return Fail("the node hierarchy is deeper than " + std::to_string(kMaxNodeDepth) + " (a cycle?)");
         const DataValue* node = Item("nodes", index);
         if (!node) return false;
         Mat4 placement = parent * NodeMatrix(*node);
@@ -424,7 +483,8 @@ private:
         }
         if (const DataValue* children = node->Find("children"); children && children->IsArray())
             for (const DataValue& child : children->AsArray()) {
-                if (!child.IsNumber()) return Fail("node " + std::to_string(index) + " has a child that is not an index");
+                if (!child.IsNumber())
+                    return Fail("node " + std::to_string(index) + " has a child that is not an index");
                 if (!PlaceNode(static_cast<int>(child.AsNumber()), placement, depth + 1, mesh)) return false;
             }
         return true;
@@ -446,7 +506,8 @@ private:
         const DataValue* roots = scene->Find("nodes");
         if (!roots || !roots->IsArray()) return true;
         for (const DataValue& root : roots->AsArray()) {
-            if (!root.IsNumber()) return Fail("scene " + std::to_string(*sceneIndex) + " lists a node that is not an index");
+            if (!root.IsNumber())
+                return Fail("scene " + std::to_string(*sceneIndex) + " lists a node that is not an index");
             if (!PlaceNode(static_cast<int>(root.AsNumber()), Mat4::Identity(), 0, mesh)) return false;
         }
         return true;
@@ -462,7 +523,8 @@ private:
         const DataValue& material = materials->AsArray()[static_cast<size_t>(firstMaterial_)];
         const DataValue* pbr = material.Find("pbrMetallicRoughness");
         if (!pbr) return;
-        if (const DataValue* factor = pbr->Find("baseColorFactor"); factor && factor->IsArray() && factor->AsArray().size() == 4) {
+        if (const DataValue* factor = pbr->Find("baseColorFactor");
+            factor && factor->IsArray() && factor->AsArray().size() == 4) {
             float c[4];
             bool numbers = true;
             for (size_t i = 0; i < 4; ++i) {
@@ -479,7 +541,8 @@ private:
         const DataValue* texture = textures && at < textures->AsArray().size() ? &textures->AsArray()[at] : nullptr;
         const DataValue* source = texture ? texture->Find("source") : nullptr;
         const DataValue* images = Section("images");
-        size_t imageAt = source && source->IsNumber() ? static_cast<size_t>(std::max(0.0, source->AsNumber())) : SIZE_MAX;
+        size_t imageAt = source && source->IsNumber() ? static_cast<size_t>(std::max(0.0, source->AsNumber()))
+                                                      : SIZE_MAX;
         const DataValue* image = images && imageAt < images->AsArray().size() ? &images->AsArray()[imageAt] : nullptr;
         const DataValue* uri = image ? image->Find("uri") : nullptr;
         if (!uri || !uri->IsString() || uri->AsString().starts_with("data:")) {
@@ -509,7 +572,8 @@ GltfReadResult ReadGltf(std::string_view bytes, std::string_view describe,
 
 GltfReadResult LoadGltf(const AssetSource& assets, std::string_view path) {
     std::string folder;
-    if (size_t slash = path.rfind('/'); slash != std::string_view::npos) folder = std::string(path.substr(0, slash + 1));
+    if (size_t slash = path.rfind('/'); slash != std::string_view::npos)
+        folder = std::string(path.substr(0, slash + 1));
     std::string why;
     auto bytes = assets.Read(path, AssetSource::kMaxFileBytes, why);
     if (!bytes) {
@@ -517,8 +581,9 @@ GltfReadResult LoadGltf(const AssetSource& assets, std::string_view path) {
         failed.error = assets.Describe(path) + ": cannot read the file: " + why;
         return failed;
     }
-    GltfReadResult result = ReadGltf(*bytes, assets.Describe(path),
-                                     [&](std::string_view relative) { return assets.ReadText(folder + std::string(relative)); });
+    GltfReadResult result = ReadGltf(*bytes, assets.Describe(path), [&](std::string_view relative) {
+        return assets.ReadText(folder + std::string(relative));
+    });
     if (!result.baseColorTexture.empty()) result.baseColorTexture = folder + result.baseColorTexture;
     return result;
 }

@@ -25,8 +25,8 @@ struct GltfReadResult {
     Color baseColor{1, 1, 1, 1};
     // Content path of the base-colour image, resolved next to the file; empty when none.
     std::string baseColorTexture;
-    std::vector<std::string> warnings;  // things skipped (lines, points, embedded images)
-    std::string error;                  // empty on success
+    std::vector<std::string> warnings; // things skipped (lines, points, embedded images)
+    std::string error;                 // empty on success
     bool ok() const { return error.empty(); }
 };
 

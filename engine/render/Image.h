@@ -15,7 +15,7 @@ namespace engine {
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;  // width * height * 4 bytes, rows from the top
+    std::vector<uint8_t> pixels; // width * height * 4 bytes, rows from the top
 
     bool empty() const { return width <= 0 || height <= 0; }
     // x from the left, y from the top; out-of-range reads give transparent black.

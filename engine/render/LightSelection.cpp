@@ -17,8 +17,10 @@ float DistanceToBox(Vec3 p, Vec3 lo, Vec3 hi) {
 
 bool LightSelection::Reaches(const LightReach& light, Vec3 boundsMin, Vec3 boundsMax) {
     if (light.type == LightType::Directional) return true;
-    const Vec3 lo{std::min(boundsMin.x, boundsMax.x), std::min(boundsMin.y, boundsMax.y), std::min(boundsMin.z, boundsMax.z)};
-    const Vec3 hi{std::max(boundsMin.x, boundsMax.x), std::max(boundsMin.y, boundsMax.y), std::max(boundsMin.z, boundsMax.z)};
+    const Vec3 lo{std::min(boundsMin.x, boundsMax.x), std::min(boundsMin.y, boundsMax.y),
+                  std::min(boundsMin.z, boundsMax.z)};
+    const Vec3 hi{std::max(boundsMin.x, boundsMax.x), std::max(boundsMin.y, boundsMax.y),
+                  std::max(boundsMin.z, boundsMax.z)};
     if (DistanceToBox(light.position, lo, hi) > std::max(light.range, 0.0f)) return false;
     if (light.type != LightType::Spot) return true;
     const Vec3 center = (lo + hi) * 0.5f;
@@ -35,8 +37,8 @@ bool LightSelection::Reaches(const LightReach& light, Vec3 boundsMin, Vec3 bound
 
 int LightSelection::Select(std::span<const LightReach> lights, Vec3 boundsMin, Vec3 boundsMax, std::span<int> chosen) {
     struct Candidate {
-        float gap;       // distance from the box to the light over its range: 0 when inside
-        float distance;  // to the box's centre
+        float gap;      // distance from the box to the light over its range: 0 when inside
+        float distance; // to the box's centre
         int index;
     };
     // A short sorted list of the best so far: no allocation per object.
@@ -44,8 +46,10 @@ int LightSelection::Select(std::span<const LightReach> lights, Vec3 boundsMin, V
     Candidate best[kMostWanted];
     const int wanted = static_cast<int>(std::min(chosen.size(), kMostWanted));
     if (wanted == 0) return 0;
-    const Vec3 lo{std::min(boundsMin.x, boundsMax.x), std::min(boundsMin.y, boundsMax.y), std::min(boundsMin.z, boundsMax.z)};
-    const Vec3 hi{std::max(boundsMin.x, boundsMax.x), std::max(boundsMin.y, boundsMax.y), std::max(boundsMin.z, boundsMax.z)};
+    const Vec3 lo{std::min(boundsMin.x, boundsMax.x), std::min(boundsMin.y, boundsMax.y),
+                  std::min(boundsMin.z, boundsMax.z)};
+    const Vec3 hi{std::max(boundsMin.x, boundsMax.x), std::max(boundsMin.y, boundsMax.y),
+                  std::max(boundsMin.z, boundsMax.z)};
     const Vec3 center = (lo + hi) * 0.5f;
     auto before = [](const Candidate& a, const Candidate& b) {
         if (a.gap != b.gap) return a.gap < b.gap;
@@ -56,8 +60,8 @@ int LightSelection::Select(std::span<const LightReach> lights, Vec3 boundsMin, V
     for (size_t i = 0; i < lights.size(); ++i) {
         const LightReach& light = lights[i];
         if (light.type == LightType::Directional || !Reaches(light, lo, hi)) continue;
-        const Candidate c{DistanceToBox(light.position, lo, hi) / std::max(light.range, 1e-3f), Distance(light.position, center),
-                          static_cast<int>(i)};
+        const Candidate c{DistanceToBox(light.position, lo, hi) / std::max(light.range, 1e-3f),
+                          Distance(light.position, center), static_cast<int>(i)};
         if (count == wanted && !before(c, best[count - 1])) continue;
         int at = count < wanted ? count++ : count - 1;
         while (at > 0 && before(c, best[at - 1])) {

@@ -15,9 +15,9 @@ namespace engine {
 struct LightReach {
     LightType type = LightType::Point;
     Vec3 position;
-    Vec3 direction{0, 0, 1};  // spot lights: the way the cone points (unit length)
+    Vec3 direction{0, 0, 1}; // spot lights: the way the cone points (unit length)
     float range = 0;
-    float spotAngle = 30;     // spot lights: full cone, degrees
+    float spotAngle = 30; // spot lights: full cone, degrees
 };
 
 class LightSelection {

@@ -13,7 +13,7 @@ namespace engine {
 class LineRenderer : public Component {
 public:
     std::vector<Vec3> positions{{0, 0, 0}, {0, 0, 1}};
-    float width = 0.05f;  // metres
+    float width = 0.05f; // metres
     Color color{1, 1, 1, 1};
     // Points are world positions; when off, they are local to the object and move with it.
     bool useWorldSpace = true;

@@ -49,7 +49,7 @@ Mat4 Mat4::Perspective(float fieldOfViewDegrees, float aspect, float nearPlane, 
     r.m[0] = f / aspect;
     r.m[5] = f;
     r.m[10] = (farPlane + nearPlane) / (farPlane - nearPlane);
-    r.m[11] = 1;  // w = view z: +Z is in front of the camera
+    r.m[11] = 1; // w = view z: +Z is in front of the camera
     r.m[14] = -2 * farPlane * nearPlane / (farPlane - nearPlane);
     r.m[15] = 0;
     return r;
@@ -137,8 +137,8 @@ Mat4 Mat4::Inverse() const {
              a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
     inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
               a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
-              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] -
+              a[8] * a[2] * a[5];
     float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     if (std::fabs(det) < 1e-20f) return {};
     Mat4 r;

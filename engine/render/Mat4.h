@@ -11,7 +11,7 @@ struct Vec4 {
 };
 
 struct Mat4 {
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // m[column * 4 + row]
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // m[column * 4 + row]
 
     static Mat4 Identity() { return {}; }
     static Mat4 Translation(Vec3 t);

@@ -123,7 +123,8 @@ MeshData MakeCylinderMesh(int segments) {
         for (int s = 0; s <= segments; ++s) {
             float phi = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
             Vec3 n{std::cos(phi), 0, std::sin(phi)};
-            AddVertex(mesh, n * 0.5f + Vec3{0, y, 0}, n, {static_cast<float>(s) / static_cast<float>(segments), y > 0 ? 0.0f : 1.0f});
+            AddVertex(mesh, n * 0.5f + Vec3{0, y, 0}, n,
+                      {static_cast<float>(s) / static_cast<float>(segments), y > 0 ? 0.0f : 1.0f});
         }
     JoinRows(mesh, 0, 2, segments);
     // Flat caps with their own vertices, so their normals point straight up and down.

@@ -20,7 +20,9 @@ public:
     bool castShadows = true;
 
     static void Reflect(TypeBuilder<MeshRenderer>& t) {
-        t.Field("mesh", &MeshRenderer::mesh).Field("material", &MeshRenderer::material).Field("castShadows", &MeshRenderer::castShadows);
+        t.Field("mesh", &MeshRenderer::mesh)
+            .Field("material", &MeshRenderer::material)
+            .Field("castShadows", &MeshRenderer::castShadows);
     }
 };
 

@@ -15,10 +15,10 @@ namespace engine {
 class ParticleBurst : public Component {
 public:
     int count = 30;
-    float speed = 3;        // metres per second, at most; each particle gets 50..100% of it
-    float lifetime = 0.8f;  // seconds, at most; each particle lives 70..100% of it
+    float speed = 3;       // metres per second, at most; each particle gets 50..100% of it
+    float lifetime = 0.8f; // seconds, at most; each particle lives 70..100% of it
     Color color{1, 1, 1, 1};
-    float size = 0.08f;     // metres across
+    float size = 0.08f; // metres across
     // Half-angle of the cone around the forward direction, degrees; 180 throws every way.
     float spread = 180;
     // Multiple of gravity pulling the particles down; 0 lets them float.

@@ -31,17 +31,17 @@ namespace engine {
 
 namespace {
 
-constexpr int kInstanceFloats = 29;  // model matrix (16), normal matrix (9), the object's lights (4)
-constexpr int kInstanceLights = 25;  // where the light indices start
-constexpr int kVertexFloats = 8;     // position, normal, texture coordinate
-constexpr int kEffectFloats = 9;     // position, texture coordinate, colour
+constexpr int kInstanceFloats = 29; // model matrix (16), normal matrix (9), the object's lights (4)
+constexpr int kInstanceLights = 25; // where the light indices start
+constexpr int kVertexFloats = 8;    // position, normal, texture coordinate
+constexpr int kEffectFloats = 9;    // position, texture coordinate, colour
 constexpr std::string_view kBuiltinPrefix = "builtin:";
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     Vec3 center;
-    Vec3 halfSize;  // of the local box
+    Vec3 halfSize; // of the local box
     float radius = 0;
     Color baseColor{1, 1, 1, 1};
     std::string baseTexture;
@@ -59,7 +59,7 @@ struct DrawItem {
     Mat4 model;
     Vec3 worldCenter;
     float worldRadius = 0;
-    Vec3 boundsMin, boundsMax;  // world-space box
+    Vec3 boundsMin, boundsMax; // world-space box
     float instance[kInstanceFloats];
 };
 
@@ -79,11 +79,14 @@ struct Frustum {
 
 Frustum FrustumOf(const Mat4& viewProjection) {
     Frustum f;
-    auto row = [&](int i) { return Vec4{viewProjection.At(i, 0), viewProjection.At(i, 1), viewProjection.At(i, 2), viewProjection.At(i, 3)}; };
+    auto row = [&](int i) {
+        return Vec4{viewProjection.At(i, 0), viewProjection.At(i, 1), viewProjection.At(i, 2), viewProjection.At(i, 3)};
+    };
     Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    const Vec4 raw[6] = {{r3.x + r0.x, r3.y + r0.y, r3.z + r0.z, r3.w + r0.w}, {r3.x - r0.x, r3.y - r0.y, r3.z - r0.z, r3.w - r0.w},
-                         {r3.x + r1.x, r3.y + r1.y, r3.z + r1.z, r3.w + r1.w}, {r3.x - r1.x, r3.y - r1.y, r3.z - r1.z, r3.w - r1.w},
-                         {r3.x + r2.x, r3.y + r2.y, r3.z + r2.z, r3.w + r2.w}, {r3.x - r2.x, r3.y - r2.y, r3.z - r2.z, r3.w - r2.w}};
+    const Vec4 raw[6] = {
+        {r3.x + r0.x, r3.y + r0.y, r3.z + r0.z, r3.w + r0.w}, {r3.x - r0.x, r3.y - r0.y, r3.z - r0.z, r3.w - r0.w},
+        {r3.x + r1.x, r3.y + r1.y, r3.z + r1.z, r3.w + r1.w}, {r3.x - r1.x, r3.y - r1.y, r3.z - r1.z, r3.w - r1.w},
+        {r3.x + r2.x, r3.y + r2.y, r3.z + r2.z, r3.w + r2.w}, {r3.x - r2.x, r3.y - r2.y, r3.z - r2.z, r3.w - r2.w}};
     for (int i = 0; i < 6; ++i) {
         Vec3 n{raw[i].x, raw[i].y, raw[i].z};
         float len = n.Length();
@@ -102,8 +105,8 @@ size_t HashMaterial(const Material& m) {
         std::memcpy(&bits, &v, 4);
         h ^= bits + 0x9e3779b9u + (h << 6) + (h >> 2);
     };
-    for (float v : {m.color.r, m.color.g, m.color.b, m.color.a, m.emission.r, m.emission.g, m.emission.b, m.textureScale.x,
-                    m.textureScale.y})
+    for (float v : {m.color.r, m.color.g, m.color.b, m.color.a, m.emission.r, m.emission.g, m.emission.b,
+                    m.textureScale.x, m.textureScale.y})
         mix(v);
     return h ^ (m.transparent ? 0x51u : 0u) ^ (m.unlit ? 0xa3u : 0u);
 }
@@ -115,22 +118,23 @@ struct Renderer::Impl {
     ShaderProgram effect, outline, depth;
     struct LitUniforms {
         GLint viewProjection, uvScale, color, emission, unlit, texture, ambient, cameraPos, fog, fogColor,
-            directionalCount, lightPosition, lightDirection, lightColor, lightCone, shadowLight, shadowStrength, shadowMatrix, shadowMap;
+            directionalCount, lightPosition, lightDirection, lightColor, lightCone, shadowLight, shadowStrength,
+            shadowMatrix, shadowMap;
     };
     // The lit program in one build per number of local-light slots and shadow lookup or not.
     struct LitVariant {
         ShaderProgram program;
         LitUniforms u{};
-        bool cameraSet = false;  // this camera's uniforms are in
-        bool failed = false;     // did not build; the fullest variant stands in
+        bool cameraSet = false; // this camera's uniforms are in
+        bool failed = false;    // did not build; the fullest variant stands in
     };
     static constexpr int kLitVariants = (LightSelection::kMaxPerObject + 1) * 2;
     static constexpr int kFullestVariant = kLitVariants - 1;
     std::string litHeader;
-    std::string variantError;  // a lazily built variant that failed, for the renderer to log
+    std::string variantError; // a lazily built variant that failed, for the renderer to log
     std::array<LitVariant, kLitVariants> litVariants;
     LitVariant* current = nullptr;
-    LitUniforms u{};  // the current variant's
+    LitUniforms u{}; // the current variant's
 
     // This camera's lit uniforms, set into each variant the first time it is used.
     struct CameraUniforms {
@@ -138,7 +142,8 @@ struct Renderer::Impl {
         Vec3 eye;
         RenderSettings settings;
         int lightCount = 0;
-        float position[kMaxLights * 4] = {}, direction[kMaxLights * 4] = {}, color[kMaxLights * 4] = {}, cone[kMaxLights * 2] = {};
+        float position[kMaxLights * 4] = {}, direction[kMaxLights * 4] = {}, color[kMaxLights * 4] = {},
+                                    cone[kMaxLights * 2] = {};
         int shadowIndex = -1;
         float shadowStrength = 0;
         Mat4 shadowMatrix;
@@ -156,11 +161,11 @@ struct Renderer::Impl {
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneFboWidth = 0, sceneFboHeight = 0;
     bool sceneFboBroken = false;
-    GLuint sceneTarget = 0;  // the framebuffer this frame's scene goes to (0: the window)
+    GLuint sceneTarget = 0; // the framebuffer this frame's scene goes to (0: the window)
     int lightsPerObject = LightSelection::kMaxPerObject;
 
     std::unordered_map<std::string, std::unique_ptr<GpuMesh>> meshes;
-    std::unordered_map<std::string, GLuint> textures;  // 0: could not be read, drawn white
+    std::unordered_map<std::string, GLuint> textures; // 0: could not be read, drawn white
 
     // Scratch kept between frames so a steady scene allocates nothing.
     std::vector<DrawItem> items;
@@ -171,10 +176,10 @@ struct Renderer::Impl {
     std::unordered_map<const MeshRenderer*, uint32_t> itemOf;
     std::vector<Light*> lights;
     std::vector<std::pair<float, Light*>> chosenLights;
-    std::vector<LightReach> localLights;  // the camera's point and spot lights, in table order
+    std::vector<LightReach> localLights; // the camera's point and spot lights, in table order
     int directionalCount = 0;
-    std::vector<std::pair<float, uint32_t>> runItems;  // visible opaque items: gap to the eye, item
-    std::vector<std::pair<float, uint32_t>> runOrder;  // per run: nearest gap, first in runItems
+    std::vector<std::pair<float, uint32_t>> runItems; // visible opaque items: gap to the eye, item
+    std::vector<std::pair<float, uint32_t>> runOrder; // per run: nearest gap, first in runItems
     std::vector<size_t> runEnds, runSequence;
     std::vector<uint32_t> depthItems;
     std::vector<LineRenderer*> lines;
@@ -225,10 +230,10 @@ struct Renderer::Impl {
         }
         GLuint p = v.program.id();
         auto U = [&](const char* name) { return gl.GetUniformLocation(p, name); };
-        v.u = {U("uViewProjection"),    U("uUvScale"),       U("uColor"),          U("uEmission"),   U("uUnlit"),
-               U("uTexture"),           U("uAmbient"),       U("uCameraPos"),      U("uFog"),        U("uFogColor"),
-               U("uDirectionalCount"),  U("uLightPosition"), U("uLightDirection"), U("uLightColor"), U("uLightCone"),
-               U("uShadowLight"),       U("uShadowStrength"), U("uShadowMatrix"),  U("uShadowMap")};
+        v.u = {U("uViewProjection"),   U("uUvScale"),        U("uColor"),          U("uEmission"),   U("uUnlit"),
+               U("uTexture"),          U("uAmbient"),        U("uCameraPos"),      U("uFog"),        U("uFogColor"),
+               U("uDirectionalCount"), U("uLightPosition"),  U("uLightDirection"), U("uLightColor"), U("uLightCone"),
+               U("uShadowLight"),      U("uShadowStrength"), U("uShadowMatrix"),   U("uShadowMap")};
         gl.UseProgram(p);
         // Two sampler kinds may not share a texture unit, even when one goes unread.
         gl.Uniform1i(v.u.texture, 0);
@@ -243,9 +248,14 @@ struct Renderer::Impl {
         // The fullest variant is built now: it proves the lit shader compiles here, and serves any
         // group whose own variant would not build.
         if (!BuildVariant(kFullestVariant, error)) return false;
-        if (!effect.Build(gl, "effect shader", header, shaders::kEffectVertex, shaders::kEffectFragment, error)) return false;
-        if (!outline.Build(gl, "outline shader", header, inputs + shaders::kOutlineVertex, shaders::kSolidFragment, error)) return false;
-        if (!depth.Build(gl, "shadow depth shader", header, inputs + shaders::kDepthVertex, shaders::kDepthFragment, error)) return false;
+        if (!effect.Build(gl, "effect shader", header, shaders::kEffectVertex, shaders::kEffectFragment, error))
+            return false;
+        if (!outline.Build(gl, "outline shader", header, inputs + shaders::kOutlineVertex, shaders::kSolidFragment,
+                           error))
+            return false;
+        if (!depth.Build(gl, "shadow depth shader", header, inputs + shaders::kDepthVertex, shaders::kDepthFragment,
+                         error))
+            return false;
 
         effectViewProjection = effect.Uniform(gl, "uViewProjection");
         effectRound = effect.Uniform(gl, "uRound");
@@ -282,7 +292,8 @@ struct Renderer::Impl {
         // The shadow map exists from the start so its sampler always has a depth texture behind it.
         gl.GenTextures(1, &shadowTexture);
         gl.BindTexture(GL_TEXTURE_2D, shadowTexture);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                      GL_UNSIGNED_INT, nullptr);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -362,7 +373,8 @@ struct Renderer::Impl {
         gl.GenBuffers(1, &gpu.ibo);
         gl.BindVertexArray(gpu.vao);
         gl.BindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                      GL_STATIC_DRAW);
         const auto stride = static_cast<GLsizei>(kVertexFloats * sizeof(float));
         gl.EnableVertexAttribArray(0);
         gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
@@ -376,7 +388,8 @@ struct Renderer::Impl {
         for (int c = 0; c < 4; ++c) {
             GLuint location = static_cast<GLuint>(4 + c);
             gl.EnableVertexAttribArray(location);
-            gl.VertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, instanceStride, reinterpret_cast<const void*>(c * 4 * sizeof(float)));
+            gl.VertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, instanceStride,
+                                   reinterpret_cast<const void*>(c * 4 * sizeof(float)));
             gl.VertexAttribDivisor(location, 1);
         }
         for (int c = 0; c < 3; ++c) {
@@ -387,11 +400,12 @@ struct Renderer::Impl {
             gl.VertexAttribDivisor(location, 1);
         }
         gl.EnableVertexAttribArray(11);
-        gl.VertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, instanceStride, reinterpret_cast<const void*>(kInstanceLights * sizeof(float)));
+        gl.VertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, instanceStride,
+                               reinterpret_cast<const void*>(kInstanceLights * sizeof(float)));
         gl.VertexAttribDivisor(11, 1);
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
-                      GL_STATIC_DRAW);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                      data.indices.data(), GL_STATIC_DRAW);
         gl.BindVertexArray(0);
         gpu.indexCount = static_cast<GLsizei>(data.indices.size());
         gpu.valid = gpu.indexCount > 0;
@@ -445,7 +459,8 @@ struct Renderer::Impl {
             // (llvmpipe) builds and compiles blit shaders for that, tens of milliseconds at start.
             int level = 0;
             for (Image mip = std::move(*image);; mip = mip.HalfSize(), ++level) {
-                gl.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, mip.width, mip.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, mip.pixels.data());
+                gl.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, mip.width, mip.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                              mip.pixels.data());
                 if (mip.width == 1 && mip.height == 1) break;
             }
             gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -494,7 +509,8 @@ struct Renderer::Impl {
         float det = Dot(a, Cross(b, c));
         item.mirrored = det < 0;
         item.worldCenter = item.model.MultiplyPoint3x4(mesh->center);
-        item.worldRadius = mesh->radius * std::sqrt(std::max({a.LengthSquared(), b.LengthSquared(), c.LengthSquared()}));
+        item.worldRadius = mesh->radius *
+                           std::sqrt(std::max({a.LengthSquared(), b.LengthSquared(), c.LengthSquared()}));
         // The local box turned into the world: each world axis spans the absolute columns' reach.
         const Vec3 h = mesh->halfSize;
         const Vec3 extent{std::fabs(a.x) * h.x + std::fabs(b.x) * h.y + std::fabs(c.x) * h.z,
@@ -535,7 +551,8 @@ struct Renderer::Impl {
         world.ForEachEnabled<Outline>([&](Outline& o) { outlines.push_back(&o); });
         opaqueOrder.clear();
         transparentOrder.clear();
-        for (uint32_t i = 0; i < items.size(); ++i) (items[i].transparent ? transparentOrder : opaqueOrder).push_back(i);
+        for (uint32_t i = 0; i < items.size(); ++i)
+            (items[i].transparent ? transparentOrder : opaqueOrder).push_back(i);
         // Runs of equal (material, mesh, winding) become one instanced call each.
         std::sort(opaqueOrder.begin(), opaqueOrder.end(), [&](uint32_t x, uint32_t y) {
             const DrawItem& a = items[x];
@@ -551,7 +568,8 @@ struct Renderer::Impl {
 
     void DrawInstances(const GpuMesh& mesh, const float* data, int count, RenderStats& stats) {
         gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(count) * kInstanceFloats * sizeof(float)), data,
+        gl.BufferData(GL_ARRAY_BUFFER,
+                      static_cast<GLsizeiptr>(static_cast<size_t>(count) * kInstanceFloats * sizeof(float)), data,
                       GL_STREAM_DRAW);
         gl.BindVertexArray(mesh.vao);
         gl.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
@@ -598,9 +616,11 @@ struct Renderer::Impl {
             float kind = l.type == LightType::Directional ? 0.0f : l.type == LightType::Point ? 1.0f : 2.0f;
             float half = std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f * kDegToRad;
             position[i * 4] = p.x, position[i * 4 + 1] = p.y, position[i * 4 + 2] = p.z, position[i * 4 + 3] = kind;
-            direction[i * 4] = f.x, direction[i * 4 + 1] = f.y, direction[i * 4 + 2] = f.z, direction[i * 4 + 3] = std::max(l.range, 1e-3f);
+            direction[i * 4] = f.x, direction[i * 4 + 1] = f.y, direction[i * 4 + 2] = f.z,
+                          direction[i * 4 + 3] = std::max(l.range, 1e-3f);
             float intensity = std::max(l.intensity, 0.0f);
-            color[i * 4] = l.color.r * intensity, color[i * 4 + 1] = l.color.g * intensity, color[i * 4 + 2] = l.color.b * intensity;
+            color[i * 4] = l.color.r * intensity, color[i * 4 + 1] = l.color.g * intensity,
+                      color[i * 4 + 2] = l.color.b * intensity;
             // The cone's rim softens over its outer quarter; other lights have no cone.
             const bool spot = l.type == LightType::Spot;
             cone[i * 2] = spot ? std::cos(half) : -2.0f, cone[i * 2 + 1] = spot ? std::cos(half * 0.75f) : -1.0f;
@@ -654,7 +674,8 @@ struct Renderer::Impl {
         int chosen[LightSelection::kMaxPerObject];
         int n = materials[static_cast<size_t>(item.material)].unlit
                     ? 0
-                    : LightSelection::Select(localLights, item.boundsMin, item.boundsMax, std::span<int>(chosen, static_cast<size_t>(lightsPerObject)));
+                    : LightSelection::Select(localLights, item.boundsMin, item.boundsMax,
+                                             std::span<int>(chosen, static_cast<size_t>(lightsPerObject)));
         bool shadowed = false;
         for (int i = 0; i < LightSelection::kMaxPerObject; ++i) {
             int index = i < n ? directionalCount + chosen[i] : -1;
@@ -719,7 +740,9 @@ struct Renderer::Impl {
         while (begin < order.size()) {
             const DrawItem& first = items[order[begin]];
             size_t end = begin + 1;
-            while (end < order.size() && items[order[end]].mesh == first.mesh && (!byWinding || items[order[end]].mirrored == first.mirrored)) ++end;
+            while (end < order.size() && items[order[end]].mesh == first.mesh &&
+                   (!byWinding || items[order[end]].mirrored == first.mirrored))
+                ++end;
             instanceData.clear();
             for (size_t k = begin; k < end; ++k) {
                 const DrawItem& item = items[order[k]];
@@ -741,7 +764,8 @@ struct Renderer::Impl {
             size_t end = begin + 1;
             while (end < order.size()) {
                 const DrawItem& next = items[order[end]];
-                if (next.material != first.material || next.mesh != first.mesh || next.mirrored != first.mirrored) break;
+                if (next.material != first.material || next.mesh != first.mesh || next.mirrored != first.mirrored)
+                    break;
                 ++end;
             }
             run(begin, end);
@@ -750,8 +774,8 @@ struct Renderer::Impl {
     }
 
     // One camera: clear, the opaque surfaces, outlines, the transparent surfaces, then effects.
-    void DrawCamera(World& world, Camera& camera, const RenderSettings& settings, Light* shadowLight, const Mat4& shadowMatrix,
-                    RenderStats& stats) {
+    void DrawCamera(World& world, Camera& camera, const RenderSettings& settings, Light* shadowLight,
+                    const Mat4& shadowMatrix, RenderStats& stats) {
         ClearFor(camera);
         ++stats.cameras;
         const Mat4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
@@ -777,7 +801,7 @@ struct Renderer::Impl {
 
         DrawOpaque(world, viewProjection, eye, visible, stats);
         DrawOutlines(viewProjection, visible, stats);
-        current = nullptr;  // the outline program is bound now
+        current = nullptr; // the outline program is bound now
         DrawTransparent(world, eye, visible, stats);
 
         DrawEffects(camera, viewProjection, settings, stats);
@@ -813,7 +837,8 @@ struct Renderer::Impl {
         GatherOpaqueRuns(eye, visible, stats);
         runSequence.resize(runOrder.size());
         for (size_t r = 0; r < runSequence.size(); ++r) runSequence[r] = r;
-        std::stable_sort(runSequence.begin(), runSequence.end(), [&](size_t a, size_t b) { return runOrder[a].first < runOrder[b].first; });
+        std::stable_sort(runSequence.begin(), runSequence.end(),
+                         [&](size_t a, size_t b) { return runOrder[a].first < runOrder[b].first; });
         // Depth first, then shade only what the depth test lets through: on a software renderer
         // the shading is the cost, and the house's floors and walls hide each other a lot.
         depthItems.clear();
@@ -874,7 +899,7 @@ struct Renderer::Impl {
             const DrawItem& first = items[runItems[begin].second];
             const LitVariant* before = current;
             UseVariant(VariantIndex(lightSlots, shadowed));
-            if (current != before) boundMaterial = -1;  // material uniforms belong to the program
+            if (current != before) boundMaterial = -1; // material uniforms belong to the program
             if (first.material != boundMaterial || first.mesh != boundMesh) {
                 BindMaterial(world, materials[static_cast<size_t>(first.material)], *first.mesh);
                 boundMaterial = first.material;
@@ -933,13 +958,16 @@ struct Renderer::Impl {
         for (const Outline* o : outlines)
             for (MeshRenderer* r : o->gameObject().GetComponentsInChildren<MeshRenderer>()) {
                 auto it = itemOf.find(r);
-                if (it == itemOf.end()) continue;  // disabled, or no mesh to draw
+                if (it == itemOf.end()) continue; // disabled, or no mesh to draw
                 const DrawItem& item = items[it->second];
                 if (visible(item)) targets.push_back({item.mesh, item.instance, item.mirrored, o});
             }
         if (targets.empty()) return;
         // Equal meshes with equal looks share a call, in both passes.
-        auto look = [](const Target& t) { return std::make_tuple(t.outline->color.r, t.outline->color.g, t.outline->color.b, t.outline->color.a, t.outline->width); };
+        auto look = [](const Target& t) {
+            return std::make_tuple(t.outline->color.r, t.outline->color.g, t.outline->color.b, t.outline->color.a,
+                                   t.outline->width);
+        };
         std::sort(targets.begin(), targets.end(), [&](const Target& a, const Target& b) {
             if (a.mesh != b.mesh) return a.mesh < b.mesh;
             if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
@@ -950,11 +978,12 @@ struct Renderer::Impl {
             while (begin < targets.size()) {
                 const Target& first = targets[begin];
                 size_t end = begin + 1;
-                while (end < targets.size() && targets[end].mesh == first.mesh && targets[end].mirrored == first.mirrored &&
-                       (!byLook || look(targets[end]) == look(first)))
+                while (end < targets.size() && targets[end].mesh == first.mesh &&
+                       targets[end].mirrored == first.mirrored && (!byLook || look(targets[end]) == look(first)))
                     ++end;
                 instanceData.clear();
-                for (size_t k = begin; k < end; ++k) instanceData.insert(instanceData.end(), targets[k].instance, targets[k].instance + kInstanceFloats);
+                for (size_t k = begin; k < end; ++k)
+                    instanceData.insert(instanceData.end(), targets[k].instance, targets[k].instance + kInstanceFloats);
                 gl.Uniform3f(outlineCenter, first.mesh->center.x, first.mesh->center.y, first.mesh->center.z);
                 if (byLook) {
                     gl.Uniform1f(outlineWidth, std::max(first.outline->width, 0.0f));
@@ -1004,7 +1033,8 @@ struct Renderer::Impl {
         PushEffectVertex(d, 1, 0, cb);
     }
 
-    void DrawEffects(const Camera& camera, const Mat4& viewProjection, const RenderSettings& settings, RenderStats& stats) {
+    void DrawEffects(const Camera& camera, const Mat4& viewProjection, const RenderSettings& settings,
+                     RenderStats& stats) {
         const Vec3 eye = camera.transform().position();
         const Vec3 right = camera.transform().right(), up = camera.transform().up();
         const auto mask = static_cast<uint32_t>(camera.cullingMask);
@@ -1048,7 +1078,8 @@ struct Renderer::Impl {
         gl.Uniform3f(effectFogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
         gl.BindVertexArray(effectVao);
         gl.BindBuffer(GL_ARRAY_BUFFER, effectVbo);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(effectData.size() * sizeof(float)), effectData.data(), GL_STREAM_DRAW);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(effectData.size() * sizeof(float)), effectData.data(),
+                      GL_STREAM_DRAW);
         gl.Enable(GL_BLEND);
         gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         gl.DepthMask(GL_FALSE);
@@ -1061,7 +1092,8 @@ struct Renderer::Impl {
         }
         if (allVertices > lineVertices) {
             gl.Uniform1i(effectRound, 1);
-            gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(lineVertices), static_cast<GLsizei>(allVertices - lineVertices));
+            gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(lineVertices),
+                          static_cast<GLsizei>(allVertices - lineVertices));
             ++stats.drawCalls;
             stats.triangles += static_cast<int64_t>((allVertices - lineVertices) / 3);
         }
@@ -1070,14 +1102,16 @@ struct Renderer::Impl {
     }
 };
 
-Renderer::Renderer(World& world, Window& window) : world_(world), window_(window), impl_(std::make_unique<Impl>(window.gl())) {
+Renderer::Renderer(World& world, Window& window)
+    : world_(world), window_(window), impl_(std::make_unique<Impl>(window.gl())) {
     if (!impl_->Build(window.ShaderHeader(), error_)) {
         world.log().Error("renderer: " + error_ + " (the window stays black)");
         impl_->Release();
     }
     SetViewportSize(window.drawableWidth(), window.drawableHeight());
     quality_ = RenderQuality::ForLevel(world.application().QualityLevel());
-    qualityListener_ = world.application().AddQualityChangedListener([this](int level) { SetQuality(RenderQuality::ForLevel(level)); });
+    qualityListener_ = world.application().AddQualityChangedListener(
+        [this](int level) { SetQuality(RenderQuality::ForLevel(level)); });
     // The scene manager goes before the subsystems when the world closes, so this listener can
     // never outlive its renderer in use; there is nothing to remove.
     world.scenes().AddSceneLoadedListener([this](const ActiveScene&) { ReadSceneSettings(); });
@@ -1095,15 +1129,20 @@ void Renderer::SetQuality(const RenderQuality& quality) {
     quality_.lightsPerObject = std::clamp(quality.lightsPerObject, 1, LightSelection::kMaxPerObject);
 }
 
-int Renderer::sceneWidth() const { return std::clamp(static_cast<int>(std::lround(viewportWidth_ * quality_.renderScale)), 1, viewportWidth_); }
+int Renderer::sceneWidth() const {
+    return std::clamp(static_cast<int>(std::lround(viewportWidth_ * quality_.renderScale)), 1, viewportWidth_);
+}
 
-int Renderer::sceneHeight() const { return std::clamp(static_cast<int>(std::lround(viewportHeight_ * quality_.renderScale)), 1, viewportHeight_); }
+int Renderer::sceneHeight() const {
+    return std::clamp(static_cast<int>(std::lround(viewportHeight_ * quality_.renderScale)), 1, viewportHeight_);
+}
 
 void Renderer::ReadSceneSettings() {
     std::vector<std::string> errors;
     settings_ = RenderSettings::FromSceneSettings(world_.scenes().GetActiveSceneSettings(), errors);
     for (const std::string& e : errors)
-        world_.log().Warning("scene '" + world_.scenes().GetActiveScene().name + "': " + e + " (render settings left at their defaults)");
+        world_.log().Warning("scene '" + world_.scenes().GetActiveScene().name + "': " + e +
+                             " (render settings left at their defaults)");
 }
 
 void Renderer::SetViewportSize(int width, int height) {
@@ -1119,7 +1158,8 @@ void Renderer::RequestScreenshot(std::string path, std::function<void(bool ok, c
     RequestCapture([this, path = std::move(path), done = std::move(done)](const Image& image) {
         std::string error;
         bool ok = image.SavePng(path, error);
-        std::string message = ok ? "screenshot " + path + " written (" + std::to_string(image.width) + "x" + std::to_string(image.height) + ")"
+        std::string message = ok ? "screenshot " + path + " written (" + std::to_string(image.width) + "x" +
+                                       std::to_string(image.height) + ")"
                                  : "screenshot " + path + " not written: " + error;
         if (ok) world_.log().Info(message);
         else world_.log().Error(message);
@@ -1152,7 +1192,8 @@ void Renderer::DrawFrame(World& world) {
     if (width < viewportWidth_ || height < viewportHeight_) {
         r.sceneTarget = r.SceneTarget(width, height);
         if (!r.sceneTarget) {
-            if (!sceneTargetWarned_) world.log().Warning("renderer: no reduced-size target to draw into; drawing at full size");
+            if (!sceneTargetWarned_)
+                world.log().Warning("renderer: no reduced-size target to draw into; drawing at full size");
             sceneTargetWarned_ = true;
             width = viewportWidth_;
             height = viewportHeight_;
@@ -1200,7 +1241,7 @@ void Renderer::DrawFrame(World& world) {
     }
     if (!overlays_.empty()) {
         OverlayContext context{gl, window_, viewportWidth_, viewportHeight_};
-        auto passes = overlays_;  // a pass may add or remove passes
+        auto passes = overlays_; // a pass may add or remove passes
         for (auto& [id, pass] : passes) pass(context);
         gl.BindVertexArray(0);
     }

@@ -25,8 +25,8 @@ GLuint Compile(const GlFunctions& gl, GLenum stage, const std::string& source, s
 
 } // namespace
 
-bool ShaderProgram::Build(const GlFunctions& gl, std::string_view name, const std::string& header, std::string_view vertexBody,
-                          std::string_view fragmentBody, std::string& error) {
+bool ShaderProgram::Build(const GlFunctions& gl, std::string_view name, const std::string& header,
+                          std::string_view vertexBody, std::string_view fragmentBody, std::string& error) {
     Release(gl);
     std::string why;
     GLuint vertex = Compile(gl, GL_VERTEX_SHADER, header + std::string(vertexBody), why);

@@ -102,7 +102,8 @@ bool Window::Create(const WindowOptions& options, bool offscreen, bool gles, std
     if (options.fullscreen && !offscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int width = options.width > 0 ? options.width : 1280;
     int height = options.height > 0 ? options.height : 720;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               flags);
     if (!window_) {
         error = std::string("cannot create the window: ") + SDL_GetError();
         return false;
@@ -219,8 +220,8 @@ Image Window::ReadPixels() const {
     // GL reads rows from the bottom; pictures start at the top.
     image.pixels.resize(bottomUp.size());
     for (int y = 0; y < image.height; ++y)
-        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(image.height - 1 - y)), row,
-                    image.pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)));
+        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(image.height - 1 - y)),
+                    row, image.pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)));
     return image;
 }
 

@@ -58,7 +58,8 @@ public:
     }
 
 private:
-    bool ReadObject(const DataValue& v, const std::string& source, const std::string& scope, ObjectSpec& out, int depth) {
+    bool ReadObject(const DataValue& v, const std::string& source, const std::string& scope, ObjectSpec& out,
+                    int depth) {
         if (overLimit) return false;
         // An instance becomes its template's root, which is counted when it is read.
         const bool instance = v.IsObject() && v.Find("template");
@@ -75,7 +76,8 @@ private:
         std::string localId;
         if (const DataValue* id = v.Find("id")) {
             if (!id->IsString() || id->AsString().empty() || id->AsString().find('/') != std::string::npos) {
-                errors.push_back(source + ": an object id must be a non-empty string without '/', got " + Clipped(id->ToText()));
+                errors.push_back(source + ": an object id must be a non-empty string without '/', got " +
+                                 Clipped(id->ToText()));
                 return false;
             }
             localId = id->AsString();
@@ -95,8 +97,8 @@ private:
             if (!ReadTemplateInstance(v, *templ, source, scope, localId, where, out, depth)) return false;
         } else {
             for (const auto& [key, value] : v.AsMembers()) {
-                static const std::unordered_set<std::string> known = {"id", "name", "tag", "layer", "active", "position",
-                                                                      "rotation", "scale", "components", "children"};
+                static const std::unordered_set<std::string> known = {
+                    "id", "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
                 if (!known.contains(key)) errors.push_back(where + ": unknown key " + Quote(key));
             }
             out.id = localId.empty() ? "" : scope + localId;
@@ -177,12 +179,14 @@ private:
             for (const auto& [key, value] : c.AsMembers()) {
                 if (key == "type") continue;
                 if (key == "id") {
-                    if (!value.IsString() || value.AsString().empty() || value.AsString().find('/') != std::string::npos) {
+                    if (!value.IsString() || value.AsString().empty() ||
+                        value.AsString().find('/') != std::string::npos) {
                         errors.push_back(cwhere + ": an id must be a non-empty string without '/'");
                         continue;
                     }
                     plan.id = scope + value.AsString();
-                    if (!ids_.insert(plan.id).second) errors.push_back(cwhere + ": the id " + Quote(plan.id) + " is used twice");
+                    if (!ids_.insert(plan.id).second)
+                        errors.push_back(cwhere + ": the id " + Quote(plan.id) + " is used twice");
                 } else if (key == "enabled") {
                     if (!value.IsBool()) errors.push_back(cwhere + ": \"enabled\" must be a boolean");
                     else plan.enabled = value.AsBool();
@@ -207,7 +211,7 @@ private:
                 errors.push_back(where + ", field " + Quote(name) + ": unknown field of " + plan.type);
                 continue;
             }
-            const std::string& fieldName = name;  // a lambda may not capture a structured binding (clang 14)
+            const std::string& fieldName = name; // a lambda may not capture a structured binding (clang 14)
             auto existing = std::find_if(plan.fields.begin(), plan.fields.end(),
                                          [&](const FieldSpec& f) { return f.name == fieldName; });
             FieldSpec f{name, value, scope, source};
@@ -219,8 +223,9 @@ private:
     bool ReadTemplateInstance(const DataValue& v, const DataValue& templ, const std::string& source,
                               const std::string& scope, const std::string& localId, const std::string& where,
                               ObjectSpec& out, int depth) {
-        static const std::unordered_set<std::string> known = {"template", "id", "name", "tag", "layer", "active", "position",
-                                                              "rotation", "scale", "components", "children", "overrides"};
+        static const std::unordered_set<std::string> known = {"template", "id",         "name",     "tag",
+                                                              "layer",    "active",     "position", "rotation",
+                                                              "scale",    "components", "children", "overrides"};
         for (const auto& [key, value] : v.AsMembers())
             if (!known.contains(key)) errors.push_back(where + ": unknown key " + Quote(key));
         if (!templ.IsString()) {
@@ -288,7 +293,10 @@ private:
             std::string_view part = path.substr(0, slash);
             ObjectSpec* next = nullptr;
             for (ObjectSpec& c : current->children)
-                if (c.name == part) { next = &c; break; }
+                if (c.name == part) {
+                    next = &c;
+                    break;
+                }
             if (!next) return nullptr;
             current = next;
             path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
@@ -318,7 +326,7 @@ private:
                     OverridePlacement(fields, owhere + ", GameObject", *target);
                     continue;
                 }
-                const std::string& typeName = type;  // a lambda may not capture a structured binding (clang 14)
+                const std::string& typeName = type; // a lambda may not capture a structured binding (clang 14)
                 auto plan = std::find_if(target->components.begin(), target->components.end(),
                                          [&](const ComponentSpec& c) { return c.type == typeName; });
                 if (plan == target->components.end()) {
@@ -337,7 +345,8 @@ private:
             errors.push_back(where + ": must map \"active\", \"tag\", \"layer\" or a placement to values");
             return;
         }
-        static const std::unordered_set<std::string> known = {"tag", "layer", "active", "position", "rotation", "scale"};
+        static const std::unordered_set<std::string> known = {"tag",      "layer",    "active",
+                                                              "position", "rotation", "scale"};
         for (const auto& [key, value] : fields.AsMembers())
             if (!known.contains(key)) errors.push_back(where + ": unknown key " + Quote(key));
         ReadPlacement(fields, where, target);
@@ -346,7 +355,7 @@ private:
     // A template is read and parsed once per scene, however many copies the scene makes.
     struct TemplateText {
         DataParseResult parsed;
-        std::string error;  // " cannot be read: ..." or ": malformed JSON at ...", empty when fine
+        std::string error; // " cannot be read: ..." or ": malformed JSON at ...", empty when fine
     };
     const TemplateText& Template(const std::string& path) {
         auto [it, inserted] = templates_.try_emplace(path);

@@ -40,21 +40,21 @@ struct TypeInfo;
 struct FieldSpec {
     std::string name;
     DataValue value;
-    std::string scope;   // id prefix its references resolve in, e.g. "door1/"
-    std::string source;  // the file it was written in, for messages
+    std::string scope;  // id prefix its references resolve in, e.g. "door1/"
+    std::string source; // the file it was written in, for messages
 };
 
 struct ComponentSpec {
     std::string type;
     const TypeInfo* info = nullptr;
-    std::string id;  // full id, "" when none
+    std::string id; // full id, "" when none
     bool enabled = true;
     std::vector<FieldSpec> fields;
 };
 
 struct ObjectSpec {
-    std::string id;  // full id, "" when none
-    std::vector<std::string> aliases;  // a template root is also known by its id inside the template
+    std::string id;                   // full id, "" when none
+    std::vector<std::string> aliases; // a template root is also known by its id inside the template
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
@@ -67,15 +67,15 @@ struct ObjectSpec {
 };
 
 struct SceneBlueprint {
-    std::string path;       // content path it was read from
-    std::string describe;   // what messages call the file
+    std::string path;     // content path it was read from
+    std::string describe; // what messages call the file
     std::vector<ObjectSpec> roots;
-    DataValue settings;     // per-scene settings sections for subsystems (navigation, ...)
+    DataValue settings; // per-scene settings sections for subsystems (navigation, ...)
 };
 
 struct SceneReadResult {
     std::shared_ptr<const SceneBlueprint> blueprint;
-    std::string error;  // empty on success
+    std::string error; // empty on success
     bool ok() const { return blueprint != nullptr; }
 };
 

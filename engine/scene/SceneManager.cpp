@@ -67,7 +67,8 @@ bool SceneManager::LoadBuildList(std::string_view contentPath) {
         const DataValue* name = s.Find("name");
         const DataValue* path = s.Find("path");
         if (!name || !name->IsString() || !path || !path->IsString()) {
-            world_.log().Error("Build list " + assets.Describe(contentPath) + ": every scene needs \"name\" and \"path\" strings");
+            world_.log().Error("Build list " + assets.Describe(contentPath) +
+                               ": every scene needs \"name\" and \"path\" strings");
             return false;
         }
         entries.push_back({name->AsString(), path->AsString()});
@@ -116,7 +117,8 @@ void SceneManager::LoadScene(int buildIndex) {
 }
 
 namespace {
-std::shared_ptr<AsyncSceneLoad> StartBackground(SceneManager::Impl& impl, World& world, const SceneManager::Impl::Request& request) {
+std::shared_ptr<AsyncSceneLoad> StartBackground(SceneManager::Impl& impl, World& world,
+                                                const SceneManager::Impl::Request& request) {
     SceneManager::Impl::Background b;
     b.request = request;
     b.handle = std::make_shared<AsyncSceneLoad>();
@@ -234,7 +236,7 @@ void SceneManager::ProcessPendingLoad() {
         impl_->pending.reset();
         SceneReadResult read = ReadSceneFile(world_.assets(), request.path, readLimits_);
         if (!read.ok()) world_.log().Error("Scene '" + request.name + "' was not loaded:\n  " + read.error);
-        else if (SwitchTo(read.blueprint, request.name, request.buildIndex)) return;  // one scene switch per frame
+        else if (SwitchTo(read.blueprint, request.name, request.buildIndex)) return; // one scene switch per frame
     }
     for (size_t i = 0; i < impl_->background.size(); ++i) {
         Impl::Background& b = impl_->background[i];
@@ -244,7 +246,7 @@ void SceneManager::ProcessPendingLoad() {
         if (SwitchTo(done.read->blueprint, done.request.name, done.request.buildIndex, &done.handle->error_))
             done.handle->progress_ = 1.0f;
         done.handle->done_ = true;
-        break;  // one scene switch per frame
+        break; // one scene switch per frame
     }
 }
 

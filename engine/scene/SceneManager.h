@@ -21,13 +21,13 @@ class World;
 struct SceneBlueprint;
 
 struct BuildListEntry {
-    std::string name;  // load name, e.g. "MainMenu"
-    std::string path;  // content path of the scene file, e.g. "scenes/MainMenu.json"
+    std::string name; // load name, e.g. "MainMenu"
+    std::string path; // content path of the scene file, e.g. "scenes/MainMenu.json"
 };
 
 struct ActiveScene {
     std::string name;
-    int buildIndex = -1;  // -1 when the scene is not in the build list
+    int buildIndex = -1; // -1 when the scene is not in the build list
     bool IsValid() const { return !name.empty(); }
 };
 
@@ -98,7 +98,7 @@ public:
     void BeforeRender() override { UpdateBackgroundLoads(); }
     void EndOfFrame() override { ProcessPendingLoad(); }
 
-    struct Impl;  // private state; named here so helpers in the source file can use its types
+    struct Impl; // private state; named here so helpers in the source file can use its types
 
 private:
     // False when the file does not resolve; the reasons are logged and, if asked, put in `error`.

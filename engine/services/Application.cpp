@@ -130,8 +130,7 @@ bool Application::SpawnDetached(const std::vector<std::string>& argv, Log& log) 
     try {
         std::thread([pid] {
             int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         }).detach();
     } catch (const std::exception& e) {
         log.Warning("Started '" + Printable(argv[0]) + "' but cannot reap it: " + e.what());

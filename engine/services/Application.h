@@ -23,7 +23,7 @@ public:
     // Screen sleep timeouts besides a number of seconds.
     static constexpr int kNeverSleep = -1;
     static constexpr int kSystemSetting = -2;
-    static constexpr int kDefaultQualityLevel = 3;  // "High"
+    static constexpr int kDefaultQualityLevel = 3; // "High"
 
     explicit Application(Log& log);
 

@@ -357,27 +357,28 @@ bool SettingsStore::SetDamagedFileAside(std::string_view reason, std::string_vie
         std::filesystem::path aside = file_;
         aside += ".corrupt-" + std::to_string(n);
         struct stat st {};
-        if (::lstat(aside.c_str(), &st) == 0 || errno != ENOENT) continue;  // never overwrite a kept one
+        if (::lstat(aside.c_str(), &st) == 0 || errno != ENOENT) continue; // never overwrite a kept one
         if (::rename(file_.c_str(), aside.c_str()) == 0) {
             damagedFileInPlace_ = false;
-            log_.Warning("Settings file " + Quoted(file_) + " is damaged (" + std::string(reason) +
-                         "); " + std::string(outcome) + ". The damaged file was kept as " + Quoted(aside));
+            log_.Warning("Settings file " + Quoted(file_) + " is damaged (" + std::string(reason) + "); " +
+                         std::string(outcome) + ". The damaged file was kept as " + Quoted(aside));
             return true;
         }
         int error = errno;
-        if (error == ENOENT) {  // someone removed it meanwhile; nothing left to protect
+        if (error == ENOENT) { // someone removed it meanwhile; nothing left to protect
             damagedFileInPlace_ = false;
             return true;
         }
         damagedFileInPlace_ = true;
-        log_.Warning("Settings file " + Quoted(file_) + " is damaged (" + std::string(reason) +
-                     "); " + std::string(outcome) + ". It could not be set aside (" + ErrnoText(error) +
+        log_.Warning("Settings file " + Quoted(file_) + " is damaged (" + std::string(reason) + "); " +
+                     std::string(outcome) + ". It could not be set aside (" + ErrnoText(error) +
                      "), so it will not be overwritten");
         return false;
     }
     damagedFileInPlace_ = true;
     log_.Warning("Settings file " + Quoted(file_) + " is damaged (" + std::string(reason) + "); " +
-                 std::string(outcome) + "; too many kept copies already, so it stays in place and will not be overwritten");
+                 std::string(outcome) +
+                 "; too many kept copies already, so it stays in place and will not be overwritten");
     return false;
 }
 
@@ -385,13 +386,13 @@ bool SettingsStore::Load() {
     values_.clear();
     saved_.reset();
     damagedFileInPlace_ = false;
-    if (file_.empty()) return true;  // kept in memory only
+    if (file_.empty()) return true; // kept in memory only
     RemoveStrayTempFiles();
 
     struct stat st {};
     if (::lstat(file_.c_str(), &st) != 0) {
         int error = errno;
-        if (error == ENOENT) return true;  // first run: nothing saved yet
+        if (error == ENOENT) return true; // first run: nothing saved yet
         damagedFileInPlace_ = true;
         log_.Warning("Settings file " + Quoted(file_) + " cannot be inspected (" + ErrnoText(error) +
                      "); starting with empty settings");
@@ -480,7 +481,7 @@ void SettingsStore::RememberSaved(std::optional<std::string> text) {
 }
 
 bool SettingsStore::Flush() {
-    if (file_.empty()) return true;  // kept in memory only
+    if (file_.empty()) return true; // kept in memory only
     std::optional<std::string> encoded = Encode();
     if (!encoded) return false;
     std::string text = std::move(*encoded);

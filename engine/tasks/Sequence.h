@@ -69,7 +69,9 @@ public:
     bool IsRunning() const;
     explicit operator bool() const { return IsRunning(); }
     void Reset() { state_.reset(); }
-    bool operator==(const SequenceHandle& o) const { return !state_.owner_before(o.state_) && !o.state_.owner_before(state_); }
+    bool operator==(const SequenceHandle& o) const {
+        return !state_.owner_before(o.state_) && !o.state_.owner_before(state_);
+    }
 
 private:
     friend class SequenceScheduler;

@@ -41,7 +41,7 @@ void SequenceScheduler::Resume(SequenceState& s) {
 }
 
 void SequenceScheduler::Destroy(SequenceState& s) {
-    if (s.running) return;  // finished by Resume once the segment returns
+    if (s.running) return; // finished by Resume once the segment returns
     if (s.root) {
         auto root = s.root;
         s.root = {};
@@ -88,7 +88,7 @@ bool SequenceScheduler::IsDue(SequenceState& s) {
     case SequenceWait::Kind::RealTime: return Time::HasReached(time_.unscaledTime(), w.until);
     case SequenceWait::Kind::Until: return TestCondition(s);
     case SequenceWait::Kind::While: return !TestCondition(s);
-    case SequenceWait::Kind::PhysicsStep: return false;  // resumed by ResumeAfterPhysicsStep
+    case SequenceWait::Kind::PhysicsStep: return false; // resumed by ResumeAfterPhysicsStep
     case SequenceWait::Kind::OtherSequence: {
         auto other = w.other.lock();
         return !other || other->done || other->stopped;
@@ -130,14 +130,13 @@ void SequenceScheduler::ResumeAfterPhysicsStep() {
 }
 
 void SequenceScheduler::Compact() {
-    std::erase_if(sequences_, [](const std::shared_ptr<SequenceState>& s) {
-        return (s->done || s->stopped) && !s->root;
-    });
+    std::erase_if(sequences_,
+                  [](const std::shared_ptr<SequenceState>& s) { return (s->done || s->stopped) && !s->root; });
 }
 
 size_t SequenceScheduler::RunningCount() const {
-    return static_cast<size_t>(std::count_if(sequences_.begin(), sequences_.end(),
-                                             [](const auto& s) { return !s->done && !s->stopped; }));
+    return static_cast<size_t>(
+        std::count_if(sequences_.begin(), sequences_.end(), [](const auto& s) { return !s->done && !s->stopped; }));
 }
 
 void SequenceScheduler::Schedule(Component* owner, std::string name, double delay, std::function<void()> run) {

@@ -30,12 +30,12 @@ struct SequenceState {
     SequenceScheduler* scheduler = nullptr;
     Component* owner = nullptr;
     std::coroutine_handle<Sequence::promise_type> root;
-    std::coroutine_handle<Sequence::promise_type> leaf;  // innermost frame, where it waits
+    std::coroutine_handle<Sequence::promise_type> leaf; // innermost frame, where it waits
     SequenceWait wait;
     bool done = false;
     bool stopped = false;
     bool running = false;
-    bool failed = false;  // ended by an exception
+    bool failed = false; // ended by an exception
 };
 
 class SequenceScheduler {
@@ -59,7 +59,7 @@ public:
 
     // Delayed calls: `run` after `delay` scaled seconds, keyed by owner and name.
     void Schedule(Component* owner, std::string name, double delay, std::function<void()> run);
-    void Cancel(const Component* owner, std::string_view name);  // empty name: all of the owner's
+    void Cancel(const Component* owner, std::string_view name); // empty name: all of the owner's
     bool IsPending(const Component* owner, std::string_view name) const;
     void RunDueCalls();
 

@@ -18,9 +18,7 @@ float Pow(float base, int exponent) {
 
 float InPower(float t, int n) { return Pow(t, n); }
 float OutPower(float t, int n) { return 1 - Pow(1 - t, n); }
-float InOutPower(float t, int n) {
-    return t < 0.5f ? Pow(2, n - 1) * Pow(t, n) : 1 - Pow(-2 * t + 2, n) / 2;
-}
+float InOutPower(float t, int n) { return t < 0.5f ? Pow(2, n - 1) * Pow(t, n) : 1 - Pow(-2 * t + 2, n) / 2; }
 
 float OutBounce(float t) {
     constexpr float n = 7.5625f, d = 2.75f;
@@ -40,7 +38,7 @@ float OutBounce(float t) {
 } // namespace
 
 float Evaluate(Ease ease, float t) {
-    if (!(t > 0)) return 0;  // also NaN
+    if (!(t > 0)) return 0; // also NaN
     if (t >= 1) return 1;
     switch (ease) {
     case Ease::Linear: return t;
@@ -67,7 +65,7 @@ float Evaluate(Ease ease, float t) {
     case Ease::InOutCirc:
         return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2 : (std::sqrt(1 - (-2 * t + 2) * (-2 * t + 2)) + 1) / 2;
     case Ease::InElastic: {
-        constexpr float c = 2 * kPiF / 3;  // period 0.3
+        constexpr float c = 2 * kPiF / 3; // period 0.3
         return -std::exp2(10 * t - 10) * std::sin((10 * t - 10.75f) * c);
     }
     case Ease::OutElastic: {
@@ -75,7 +73,7 @@ float Evaluate(Ease ease, float t) {
         return std::exp2(-10 * t) * std::sin((10 * t - 0.75f) * c) + 1;
     }
     case Ease::InOutElastic: {
-        constexpr float c = 2 * kPiF / 4.5f;  // period 0.45
+        constexpr float c = 2 * kPiF / 4.5f; // period 0.45
         return t < 0.5f ? -(std::exp2(20 * t - 10) * std::sin((20 * t - 11.125f) * c)) / 2
                         : std::exp2(-20 * t + 10) * std::sin((20 * t - 11.125f) * c) / 2 + 1;
     }
@@ -99,22 +97,15 @@ float Evaluate(Ease ease, float t) {
     case Ease::OutBounce: return OutBounce(t);
     case Ease::InOutBounce: return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2;
     }
-    return t;  // an out-of-range enum value falls back to linear
+    return t; // an out-of-range enum value falls back to linear
 }
 
 std::span<const std::string_view> EnumNames(Ease) {
     static constexpr std::array<std::string_view, 31> names{
-        "Linear",
-        "InSine", "OutSine", "InOutSine",
-        "InQuad", "OutQuad", "InOutQuad",
-        "InCubic", "OutCubic", "InOutCubic",
-        "InQuart", "OutQuart", "InOutQuart",
-        "InQuint", "OutQuint", "InOutQuint",
-        "InExpo", "OutExpo", "InOutExpo",
-        "InCirc", "OutCirc", "InOutCirc",
-        "InElastic", "OutElastic", "InOutElastic",
-        "InBack", "OutBack", "InOutBack",
-        "InBounce", "OutBounce", "InOutBounce",
+        "Linear",       "InSine",     "OutSine",   "InOutSine", "InQuad",     "OutQuad",   "InOutQuad",   "InCubic",
+        "OutCubic",     "InOutCubic", "InQuart",   "OutQuart",  "InOutQuart", "InQuint",   "OutQuint",    "InOutQuint",
+        "InExpo",       "OutExpo",    "InOutExpo", "InCirc",    "OutCirc",    "InOutCirc", "InElastic",   "OutElastic",
+        "InOutElastic", "InBack",     "OutBack",   "InOutBack", "InBounce",   "OutBounce", "InOutBounce",
     };
     return names;
 }

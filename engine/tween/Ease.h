@@ -9,16 +9,36 @@ namespace engine {
 
 enum class Ease {
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint,
-    InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc,
-    InElastic, OutElastic, InOutElastic,  // amplitude 1, period 0.3 (0.45 for in-out)
-    InBack, OutBack, InOutBack,           // overshoot 1.70158 (times 1.525 for in-out)
-    InBounce, OutBounce, InOutBounce,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InElastic,
+    OutElastic,
+    InOutElastic, // amplitude 1, period 0.3 (0.45 for in-out)
+    InBack,
+    OutBack,
+    InOutBack, // overshoot 1.70158 (times 1.525 for in-out)
+    InBounce,
+    OutBounce,
+    InOutBounce,
 };
 
 // What a tween uses when nobody names an ease: fast start, gentle arrival.

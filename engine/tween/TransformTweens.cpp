@@ -52,9 +52,15 @@ Tween TweenLocalPosition(Transform& transform, Vec3 end, float duration) {
                                    duration, TweenTarget::Of(transform));
 }
 
-Tween TweenLocalPositionX(Transform& transform, float end, float duration) { return LocalPositionAxis(transform, 0, end, duration); }
-Tween TweenLocalPositionY(Transform& transform, float end, float duration) { return LocalPositionAxis(transform, 1, end, duration); }
-Tween TweenLocalPositionZ(Transform& transform, float end, float duration) { return LocalPositionAxis(transform, 2, end, duration); }
+Tween TweenLocalPositionX(Transform& transform, float end, float duration) {
+    return LocalPositionAxis(transform, 0, end, duration);
+}
+Tween TweenLocalPositionY(Transform& transform, float end, float duration) {
+    return LocalPositionAxis(transform, 1, end, duration);
+}
+Tween TweenLocalPositionZ(Transform& transform, float end, float duration) {
+    return LocalPositionAxis(transform, 2, end, duration);
+}
 
 Tween TweenLocalScale(Transform& transform, Vec3 end, float duration) {
     Transform* t = &transform;
@@ -66,9 +72,15 @@ Tween TweenLocalScale(Transform& transform, float end, float duration) {
     return TweenLocalScale(transform, Vec3{end, end, end}, duration);
 }
 
-Tween TweenLocalScaleX(Transform& transform, float end, float duration) { return LocalScaleAxis(transform, 0, end, duration); }
-Tween TweenLocalScaleY(Transform& transform, float end, float duration) { return LocalScaleAxis(transform, 1, end, duration); }
-Tween TweenLocalScaleZ(Transform& transform, float end, float duration) { return LocalScaleAxis(transform, 2, end, duration); }
+Tween TweenLocalScaleX(Transform& transform, float end, float duration) {
+    return LocalScaleAxis(transform, 0, end, duration);
+}
+Tween TweenLocalScaleY(Transform& transform, float end, float duration) {
+    return LocalScaleAxis(transform, 1, end, duration);
+}
+Tween TweenLocalScaleZ(Transform& transform, float end, float duration) {
+    return LocalScaleAxis(transform, 2, end, duration);
+}
 
 Tween TweenRotation(Transform& transform, Vec3 endEuler, float duration, RotateMode mode) {
     Transform* t = &transform;
@@ -90,8 +102,9 @@ Tween ShakeLocalPosition(Transform& transform, float duration, ShakeOptions opti
 
 Tween ShakeLocalRotation(Transform& transform, float duration, ShakeOptions options) {
     Transform* t = &transform;
-    return ManagerOf(transform).ShakeRotation([t] { return t->localRotation(); }, [t](Quat q) { t->SetLocalRotation(q); },
-                                              duration, options, TweenTarget::Of(transform));
+    return ManagerOf(transform).ShakeRotation([t] { return t->localRotation(); },
+                                              [t](Quat q) { t->SetLocalRotation(q); }, duration, options,
+                                              TweenTarget::Of(transform));
 }
 
 int KillTweens(Transform& transform, bool complete) { return ManagerOf(transform).KillAll(&transform, complete); }

@@ -83,19 +83,40 @@ public:
     TweenSettings() = default;
 
     // Runs in all (1 = once, -1 = forever).
-    Self& SetLoops(int loops, LoopType type = LoopType::Restart) { ApplyLoops(loops, type); return self(); }
+    Self& SetLoops(int loops, LoopType type = LoopType::Restart) {
+        ApplyLoops(loops, type);
+        return self();
+    }
     // Seconds before it starts; only before it has advanced.
-    Self& SetDelay(float seconds) { ApplyDelay(seconds); return self(); }
+    Self& SetDelay(float seconds) {
+        ApplyDelay(seconds);
+        return self();
+    }
     // Unscaled tweens run on real time: they keep moving while the game's time scale is 0.
-    Self& SetUpdate(bool unscaled) { ApplyUpdate(unscaled); return self(); }
+    Self& SetUpdate(bool unscaled) {
+        ApplyUpdate(unscaled);
+        return self();
+    }
     // The key KillAll matches, and the object whose death ends the tween quietly.
-    Self& SetTarget(TweenTarget target) { ApplyTarget(std::move(target)); return self(); }
+    Self& SetTarget(TweenTarget target) {
+        ApplyTarget(std::move(target));
+        return self();
+    }
     // Every time it moves.
-    Self& OnUpdate(std::function<void()> callback) { ApplyCallback(0, std::move(callback)); return self(); }
+    Self& OnUpdate(std::function<void()> callback) {
+        ApplyCallback(0, std::move(callback));
+        return self();
+    }
     // At the end of every run, the last one included.
-    Self& OnStepComplete(std::function<void()> callback) { ApplyCallback(1, std::move(callback)); return self(); }
+    Self& OnStepComplete(std::function<void()> callback) {
+        ApplyCallback(1, std::move(callback));
+        return self();
+    }
     // Once, after the last run; the handle already reads as inactive inside it.
-    Self& OnComplete(std::function<void()> callback) { ApplyCallback(2, std::move(callback)); return self(); }
+    Self& OnComplete(std::function<void()> callback) {
+        ApplyCallback(2, std::move(callback));
+        return self();
+    }
 
 protected:
     using TweenHandle::TweenHandle;

@@ -104,7 +104,8 @@ std::vector<Vec3> MakeShakePath(Random& random, double duration, const ShakeOpti
                 Vec3 axis;
                 for (int tries = 0; tries < 8 && axis.LengthSquared() < 1e-6f; ++tries)
                     axis = Cross(back, random.OnUnitSphere());
-                if (axis.LengthSquared() < 1e-6f) axis = Cross(back, std::fabs(back.y) < 0.9f ? Vec3::Up() : Vec3::Right());
+                if (axis.LengthSquared() < 1e-6f)
+                    axis = Cross(back, std::fabs(back.y) < 0.9f ? Vec3::Up() : Vec3::Right());
                 direction = (Quat::AngleAxis(random.RangeFloat(-randomness, randomness), axis) * back).Normalized();
             }
         }
@@ -166,13 +167,14 @@ TweenValue Sample(const TweenRecord& r, const TweenValue& start, const TweenValu
         for (int i = 0, n = ComponentCount(r.kind); i < n; ++i) {
             float change = end.v[i] - start.v[i];
             float a = start.v[i] + change * runs, b = end.v[i] + change * runs;
-            out.v[i] = a * (1 - e) + b * e;  // exact at both ends
+            out.v[i] = a * (1 - e) + b * e; // exact at both ends
         }
         if (r.kind == TweenKind::EulerRotation) return TweenValue::Of(Quat::Euler(out.As<Vec3>()));
         return out;
     }
     case TweenKind::Rotation:
-        return TweenValue::Of(SlerpUnclamped(start.As<Quat>(), end.As<Quat>(), Evaluate(r.ease, static_cast<float>(progress))));
+        return TweenValue::Of(
+            SlerpUnclamped(start.As<Quat>(), end.As<Quat>(), Evaluate(r.ease, static_cast<float>(progress))));
     case TweenKind::ShakeVec3:
         if (progress <= 0 || progress >= 1) return start;
         return TweenValue::Of(start.As<Vec3>() + ShakeOffset(r.shakePath, progress, r.ease));
@@ -245,7 +247,7 @@ void TweenManager::Compact() {
     for (size_t i = 0; i < order_.size(); ++i) {
         uint32_t slot = order_[i];
         TweenRecord& r = records_[slot];
-        if (!r.inUse || r.nested) continue;  // nested ones go with their sequence
+        if (!r.inUse || r.nested) continue; // nested ones go with their sequence
         if (!r.alive) {
             Free(slot);
             continue;
@@ -286,8 +288,8 @@ Tween TweenManager::CreateShake(TweenKind kind, float duration, const ShakeOptio
 Tween TweenManager::Virtual(float from, float to, float duration, std::function<void(float)> onValue) {
     std::function<void(const TweenValue&)> write;
     if (onValue) write = [fn = std::move(onValue)](const TweenValue& v) { fn(v.As<float>()); };
-    return Create(TweenKind::Float, TweenValue::Of(to), duration, {}, [from] { return TweenValue::Of(from); },
-                  std::move(write));
+    return Create(
+        TweenKind::Float, TweenValue::Of(to), duration, {}, [from] { return TweenValue::Of(from); }, std::move(write));
 }
 
 Tween TweenManager::DelayedCall(float seconds, std::function<void()> callback, bool unscaled) {
@@ -357,7 +359,8 @@ void TweenManager::AddStep(TweenRecord& s, double at, const TweenHandle& child) 
     step.at = at;
     step.length = TotalTime(*c);
     step.child = child.slot_;
-    auto pos = std::upper_bound(s.steps.begin(), s.steps.end(), at, [](double t, const TweenStep& st) { return t < st.at; });
+    auto pos = std::upper_bound(s.steps.begin(), s.steps.end(), at,
+                                [](double t, const TweenStep& st) { return t < st.at; });
     s.steps.insert(pos, std::move(step));
     s.duration = std::max(s.duration, at + TotalTime(*c));
     s.lastInsertAt = at;
@@ -368,7 +371,8 @@ void TweenManager::AddCallback(TweenRecord& s, double at, std::function<void()> 
     TweenStep step;
     step.at = at;
     step.callback = std::move(callback);
-    auto pos = std::upper_bound(s.steps.begin(), s.steps.end(), at, [](double t, const TweenStep& st) { return t < st.at; });
+    auto pos = std::upper_bound(s.steps.begin(), s.steps.end(), at,
+                                [](double t, const TweenStep& st) { return t < st.at; });
     s.steps.insert(pos, std::move(step));
     s.duration = std::max(s.duration, at);
 }
@@ -389,7 +393,7 @@ void TweenManager::Advance(float scaledDeltaTime, float unscaledDeltaTime) {
         TweenRecord& r = records_[order_[i]];
         if (!r.alive || r.nested || r.paused) continue;
         double dt = r.unscaled ? unscaled : scaled;
-        if (dt <= 0) continue;  // a stopped clock holds everything on it
+        if (dt <= 0) continue; // a stopped clock holds everything on it
         r.busy = true;
         GoTo(r, r.elapsed + dt, true);
         r.busy = false;
@@ -501,7 +505,7 @@ void TweenManager::GoToSequence(TweenRecord& s, double to, bool callbacks) {
         ++run;
         time = 0;
         if (s.loopType != LoopType::Yoyo) {
-            Render(s, 0);  // a restart puts every step back to its start
+            Render(s, 0); // a restart puts every step back to its start
             fresh = true;
         }
     }
@@ -575,7 +579,8 @@ void TweenManager::Render(TweenRecord& s, double playhead) {
     for (size_t i = 0; i < s.steps.size(); ++i) {
         const TweenStep& step = s.steps[i];
         if (step.at > playhead) break;
-        if (step.child != kNoTweenSlot) GoTo(records_[step.child], std::clamp(playhead - step.at, 0.0, step.length), false);
+        if (step.child != kNoTweenSlot)
+            GoTo(records_[step.child], std::clamp(playhead - step.at, 0.0, step.length), false);
     }
 }
 
@@ -610,7 +615,9 @@ void TweenManager::CompleteNow(TweenRecord& r) {
     r.completeRequested = false;
     if (r.loops < 0) {
         // An endless loop completes by finishing the run in progress.
-        int64_t done = r.duration > 0 ? static_cast<int64_t>(std::floor(std::max(r.elapsed - r.delay, 0.0) / r.duration)) : 0;
+        int64_t done = r.duration > 0
+                           ? static_cast<int64_t>(std::floor(std::max(r.elapsed - r.delay, 0.0) / r.duration))
+                           : 0;
         r.loops = static_cast<int>(std::min<int64_t>(done + 1, std::numeric_limits<int>::max()));
     }
     GoTo(r, TotalTime(r), true);
@@ -630,7 +637,7 @@ void TweenManager::Kill(TweenRecord& r, bool complete) {
         return;
     }
     if (r.busy) {
-        r.completeRequested = true;  // finished once its current step returns
+        r.completeRequested = true; // finished once its current step returns
         return;
     }
     CompleteNow(r);

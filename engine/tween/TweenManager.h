@@ -46,60 +46,70 @@ public:
 
     // ---- tweens of a property through a getter and a setter ----
     template <class Get, class Set>
-        requires std::invocable<Get> && std::invocable<Set, float>
-    Tween To(Get getter, Set setter, float end, float duration, TweenTarget target = {}) {
-        return Create(TweenKind::Float, TweenValue::Of(end), duration, std::move(target),
-                      [g = std::move(getter)] { return TweenValue::Of(static_cast<float>(g())); },
-                      [s = std::move(setter)](const TweenValue& v) { s(v.As<float>()); });
+    requires std::invocable<Get> && std::invocable<Set, float> Tween To(Get getter, Set setter, float end,
+                                                                        float duration, TweenTarget target = {}) {
+        return Create(
+            TweenKind::Float, TweenValue::Of(end), duration, std::move(target),
+            [g = std::move(getter)] { return TweenValue::Of(static_cast<float>(g())); },
+            [s = std::move(setter)](const TweenValue& v) { s(v.As<float>()); });
     }
     template <class Get, class Set>
-        requires std::invocable<Get> && std::invocable<Set, Vec2>
-    Tween To(Get getter, Set setter, Vec2 end, float duration, TweenTarget target = {}) {
-        return Create(TweenKind::Vec2, TweenValue::Of(end), duration, std::move(target),
-                      [g = std::move(getter)] { return TweenValue::Of(static_cast<Vec2>(g())); },
-                      [s = std::move(setter)](const TweenValue& v) { s(v.As<Vec2>()); });
+    requires std::invocable<Get> && std::invocable<Set, Vec2> Tween To(Get getter, Set setter, Vec2 end, float duration,
+                                                                       TweenTarget target = {}) {
+        return Create(
+            TweenKind::Vec2, TweenValue::Of(end), duration, std::move(target),
+            [g = std::move(getter)] { return TweenValue::Of(static_cast<Vec2>(g())); },
+            [s = std::move(setter)](const TweenValue& v) { s(v.As<Vec2>()); });
     }
     template <class Get, class Set>
-        requires std::invocable<Get> && std::invocable<Set, Vec3>
-    Tween To(Get getter, Set setter, Vec3 end, float duration, TweenTarget target = {}) {
-        return Create(TweenKind::Vec3, TweenValue::Of(end), duration, std::move(target),
-                      [g = std::move(getter)] { return TweenValue::Of(static_cast<Vec3>(g())); },
-                      [s = std::move(setter)](const TweenValue& v) { s(v.As<Vec3>()); });
+    requires std::invocable<Get> && std::invocable<Set, Vec3> Tween To(Get getter, Set setter, Vec3 end, float duration,
+                                                                       TweenTarget target = {}) {
+        return Create(
+            TweenKind::Vec3, TweenValue::Of(end), duration, std::move(target),
+            [g = std::move(getter)] { return TweenValue::Of(static_cast<Vec3>(g())); },
+            [s = std::move(setter)](const TweenValue& v) { s(v.As<Vec3>()); });
     }
     template <class Get, class Set>
-        requires std::invocable<Get> && std::invocable<Set, Color>
-    Tween To(Get getter, Set setter, Color end, float duration, TweenTarget target = {}) {
-        return Create(TweenKind::Color, TweenValue::Of(end), duration, std::move(target),
-                      [g = std::move(getter)] { return TweenValue::Of(static_cast<Color>(g())); },
-                      [s = std::move(setter)](const TweenValue& v) { s(v.As<Color>()); });
+    requires std::invocable<Get> && std::invocable<Set, Color> Tween To(Get getter, Set setter, Color end,
+                                                                        float duration, TweenTarget target = {}) {
+        return Create(
+            TweenKind::Color, TweenValue::Of(end), duration, std::move(target),
+            [g = std::move(getter)] { return TweenValue::Of(static_cast<Color>(g())); },
+            [s = std::move(setter)](const TweenValue& v) { s(v.As<Color>()); });
     }
     // A rotation (getter and setter of a Quat) to the rotation of the Euler angles `endEuler`.
     template <class Get, class Set>
-        requires std::invocable<Get> && std::invocable<Set, Quat>
-    Tween ToRotation(Get getter, Set setter, Vec3 endEuler, float duration, RotateMode mode = RotateMode::Shortest,
-                     TweenTarget target = {}) {
+    requires std::invocable<Get> && std::invocable<Set, Quat> Tween ToRotation(Get getter, Set setter, Vec3 endEuler,
+                                                                               float duration,
+                                                                               RotateMode mode = RotateMode::Shortest,
+                                                                               TweenTarget target = {}) {
         bool shortest = mode == RotateMode::Shortest;
-        return Create(shortest ? TweenKind::Rotation : TweenKind::EulerRotation,
-                      shortest ? TweenValue::Of(Quat::Euler(endEuler)) : TweenValue::Of(endEuler), duration,
-                      std::move(target), [g = std::move(getter)] { return TweenValue::Of(static_cast<Quat>(g())); },
-                      [s = std::move(setter)](const TweenValue& v) { s(v.As<Quat>()); });
+        return Create(
+            shortest ? TweenKind::Rotation : TweenKind::EulerRotation,
+            shortest ? TweenValue::Of(Quat::Euler(endEuler)) : TweenValue::Of(endEuler), duration, std::move(target),
+            [g = std::move(getter)] { return TweenValue::Of(static_cast<Quat>(g())); },
+            [s = std::move(setter)](const TweenValue& v) { s(v.As<Quat>()); });
     }
 
     // ---- shakes ----
     template <class Get, class Set>
-        requires std::invocable<Get> && std::invocable<Set, Vec3>
-    Tween Shake(Get getter, Set setter, float duration, ShakeOptions options = {}, TweenTarget target = {}) {
-        return CreateShake(TweenKind::ShakeVec3, duration, options, std::move(target),
-                           [g = std::move(getter)] { return TweenValue::Of(static_cast<Vec3>(g())); },
-                           [s = std::move(setter)](const TweenValue& v) { s(v.As<Vec3>()); });
+    requires std::invocable<Get> && std::invocable<Set, Vec3>
+        Tween Shake(Get getter, Set setter, float duration, ShakeOptions options = {}, TweenTarget target = {}) {
+        return CreateShake(
+            TweenKind::ShakeVec3, duration, options, std::move(target),
+            [g = std::move(getter)] { return TweenValue::Of(static_cast<Vec3>(g())); },
+            [s = std::move(setter)](const TweenValue& v) { s(v.As<Vec3>()); });
     }
     // Offsets are Euler angles in degrees about the rotation's own axes.
     template <class Get, class Set>
-        requires std::invocable<Get> && std::invocable<Set, Quat>
-    Tween ShakeRotation(Get getter, Set setter, float duration, ShakeOptions options = {}, TweenTarget target = {}) {
-        return CreateShake(TweenKind::ShakeRotation, duration, options, std::move(target),
-                           [g = std::move(getter)] { return TweenValue::Of(static_cast<Quat>(g())); },
-                           [s = std::move(setter)](const TweenValue& v) { s(v.As<Quat>()); });
+    requires std::invocable<Get> && std::invocable<Set, Quat> Tween ShakeRotation(Get getter, Set setter,
+                                                                                  float duration,
+                                                                                  ShakeOptions options = {},
+                                                                                  TweenTarget target = {}) {
+        return CreateShake(
+            TweenKind::ShakeRotation, duration, options, std::move(target),
+            [g = std::move(getter)] { return TweenValue::Of(static_cast<Quat>(g())); },
+            [s = std::move(setter)](const TweenValue& v) { s(v.As<Quat>()); });
     }
 
     // ---- tweens of no property ----
@@ -162,13 +172,13 @@ private:
 
     TweenValue ValueAt(const TweenRecord& r, double elapsed) const;
 
-    std::shared_ptr<TweenManager> self_;  // handles hold it weakly, so they outlive the manager safely
+    std::shared_ptr<TweenManager> self_; // handles hold it weakly, so they outlive the manager safely
     Log ownLog_;
     Log* log_;
     Random random_;
-    std::deque<TweenRecord> records_;  // a deque keeps references stable while callbacks add tweens
+    std::deque<TweenRecord> records_; // a deque keeps references stable while callbacks add tweens
     std::vector<uint32_t> free_;
-    std::vector<uint32_t> order_;      // top-level tweens in creation order
+    std::vector<uint32_t> order_; // top-level tweens in creation order
     int busyDepth_ = 0;
     bool advancing_ = false;
     bool needsCompaction_ = false;

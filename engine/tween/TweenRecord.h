@@ -19,13 +19,13 @@
 namespace engine {
 
 enum class TweenKind : uint8_t {
-    None,           // delayed calls and value-less drivers: only time and callbacks
+    None, // delayed calls and value-less drivers: only time and callbacks
     Float,
     Vec2,
     Vec3,
     Color,
-    Rotation,       // quaternion, the shortest way
-    EulerRotation,  // Euler angles, any distance (beyond 360 degrees)
+    Rotation,      // quaternion, the shortest way
+    EulerRotation, // Euler angles, any distance (beyond 360 degrees)
     ShakeVec3,
     ShakeRotation,
     Sequence,
@@ -35,32 +35,32 @@ inline constexpr uint32_t kNoTweenSlot = 0xFFFFFFFFu;
 
 struct TweenStep {
     double at = 0;
-    double length = 0;  // the nested tween's delay plus all its loops
-    uint32_t child = kNoTweenSlot;  // none for a callback
+    double length = 0;             // the nested tween's delay plus all its loops
+    uint32_t child = kNoTweenSlot; // none for a callback
     std::function<void()> callback;
 };
 
 struct TweenRecord {
     uint32_t generation = 1;
     bool inUse = false;
-    bool alive = false;      // neither completed nor killed
-    bool nested = false;     // owned and timed by a sequence
-    bool started = false;    // delay over, start value read
+    bool alive = false;   // neither completed nor killed
+    bool nested = false;  // owned and timed by a sequence
+    bool started = false; // delay over, start value read
     bool paused = false;
     bool unscaled = false;
     bool relative = false;
-    bool silent = false;     // a nested tween whose target died: it no longer touches anything
-    bool freshRun = true;    // a sequence at the start of a run: callbacks at its very start are still due
-    bool busy = false;       // being advanced or completed right now
+    bool silent = false;  // a nested tween whose target died: it no longer touches anything
+    bool freshRun = true; // a sequence at the start of a run: callbacks at its very start are still due
+    bool busy = false;    // being advanced or completed right now
     bool completeRequested = false;
 
     TweenKind kind = TweenKind::None;
     Ease ease = kDefaultEase;
     LoopType loopType = LoopType::Restart;
-    int loops = 1;  // -1 forever
+    int loops = 1; // -1 forever
     double delay = 0;
-    double duration = 0;  // one run; a sequence's grows as steps are added
-    double elapsed = 0;   // since the first advance, delay included
+    double duration = 0; // one run; a sequence's grows as steps are added
+    double elapsed = 0;  // since the first advance, delay included
     double lastInsertAt = 0;
 
     TweenValue start, end, endInput;
@@ -70,8 +70,8 @@ struct TweenRecord {
     std::function<void(const TweenValue&)> write;
     std::function<void()> onUpdate, onStepComplete, onComplete;
 
-    std::vector<TweenStep> steps;   // sequences, sorted by start time (ties in insertion order)
-    std::vector<Vec3> shakePath;    // shakes: offsets of the waypoints; the last is zero
+    std::vector<TweenStep> steps; // sequences, sorted by start time (ties in insertion order)
+    std::vector<Vec3> shakePath;  // shakes: offsets of the waypoints; the last is zero
 };
 
 } // namespace engine

@@ -53,7 +53,8 @@ TweenSequence& TweenSequence::AppendCallback(std::function<void()> callback) {
 
 TweenSequence& TweenSequence::InsertCallback(float atTime, std::function<void()> callback) {
     TweenManager* m = nullptr;
-    if (TweenRecord* s = Record(&m)) m->AddCallback(*s, CheckedTime(*m, atTime, "a callback time"), std::move(callback));
+    if (TweenRecord* s = Record(&m))
+        m->AddCallback(*s, CheckedTime(*m, atTime, "a callback time"), std::move(callback));
     return *this;
 }
 

@@ -15,7 +15,8 @@ struct TweenTarget {
     std::shared_ptr<Lifeline> lifeline;
 
     TweenTarget() = default;
-    TweenTarget(const void* targetKey, std::shared_ptr<Lifeline> line = {}) : key(targetKey), lifeline(std::move(line)) {}
+    TweenTarget(const void* targetKey, std::shared_ptr<Lifeline> line = {})
+        : key(targetKey), lifeline(std::move(line)) {}
 
     static TweenTarget Of(const Object& object) { return {&object, object.GetLifeline()}; }
     static TweenTarget Of(const Transform& transform) { return {&transform, transform.GetLifeline()}; }

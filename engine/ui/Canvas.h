@@ -14,7 +14,7 @@ class Canvas : public Component {
 public:
     Vec2 referenceResolution{1280, 720};
     float matchWidthOrHeight = 0.5f;
-    int sortOrder = 0;  // canvases with a higher order draw and receive input on top
+    int sortOrder = 0; // canvases with a higher order draw and receive input on top
 
     // Screen pixels per canvas unit for a screen of `screen` pixels.
     static float ScaleFactor(Vec2 screen, Vec2 reference, float match);

@@ -24,7 +24,8 @@ void Dropdown::SetValueWithoutNotify(int index) {
 
 void Dropdown::RefreshShownValue() {
     value = Clamp(value);
-    if (Text* caption = captionText.Get()) caption->text = options.empty() ? std::string() : options[static_cast<size_t>(value)];
+    if (Text* caption = captionText.Get())
+        caption->text = options.empty() ? std::string() : options[static_cast<size_t>(value)];
 }
 
 void Dropdown::ClearOptions() {

@@ -100,7 +100,7 @@ void FontAtlas::Layout(const std::vector<TextRun>& runs, const UiRect& rect, Tex
     for (Line& l : lines) total += l.height * (ascent_ + descent_ + lineGap_);
     int a = static_cast<int>(alignment);
     int col = a % 3, row = a / 3;
-    float top = rect.y + rect.height;  // upper
+    float top = rect.y + rect.height; // upper
     if (row == 1) top = rect.y + (rect.height + total) / 2;
     if (row == 2) top = rect.y + total;
     float y = top;
@@ -123,7 +123,7 @@ void FontAtlas::Layout(const std::vector<TextRun>& runs, const UiRect& rect, Tex
                     q.skew = p.run->italic ? (q.max.y - q.min.y) * 0.2f : 0;
                     q.color = p.run->color;
                     out.push_back(q);
-                    if (p.run->bold) {  // a second copy a little to the right thickens the strokes
+                    if (p.run->bold) { // a second copy a little to the right thickens the strokes
                         GlyphQuad b2 = q;
                         float shift = std::max(0.5f, p.run->size * 0.04f);
                         b2.min.x += shift;

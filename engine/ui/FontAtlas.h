@@ -18,23 +18,23 @@ struct UiRect;
 enum class TextAlignment;
 
 struct GlyphQuad {
-    Vec2 min, max;      // canvas units
-    Vec2 uvMin, uvMax;  // into the atlas, v from the top
-    float skew = 0;     // horizontal shift of the top edge (italic)
+    Vec2 min, max;     // canvas units
+    Vec2 uvMin, uvMax; // into the atlas, v from the top
+    float skew = 0;    // horizontal shift of the top edge (italic)
     Color color;
 };
 
 class FontAtlas {
 public:
     static constexpr int kSize = 512;
-    static constexpr float kBakeHeight = 40;  // pixels the glyphs are rasterised at
+    static constexpr float kBakeHeight = 40; // pixels the glyphs are rasterised at
 
     // From the font file's bytes; ok() false (with `error`) when they are not a usable font.
     explicit FontAtlas(std::string_view ttfBytes);
     ~FontAtlas();
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }  // kSize * kSize coverage bytes
+    const std::vector<uint8_t>& pixels() const { return pixels_; } // kSize * kSize coverage bytes
     // A fully covered spot in the atlas, so plain quads share the text's texture (one batch).
     static constexpr Vec2 kSolidUv{(kSize - 1.0f) / kSize, (kSize - 1.0f) / kSize};
 
@@ -48,7 +48,7 @@ private:
     struct Baked;
     std::unique_ptr<Baked> baked_;
     std::vector<uint8_t> pixels_;
-    float ascent_ = 0.8f, descent_ = 0.2f, lineGap_ = 0.1f;  // per unit of size
+    float ascent_ = 0.8f, descent_ = 0.2f, lineGap_ = 0.1f; // per unit of size
     bool ok_ = false;
     std::string error_;
 };

@@ -36,7 +36,9 @@ public:
     static std::string Format(int frames, double seconds);
 
     static void Reflect(TypeBuilder<FrameRateLine>& t) {
-        t.Field("toggleKey", &FrameRateLine::toggleKey).Operation("Toggle", &FrameRateLine::Toggle).Property("shown", &FrameRateLine::shown);
+        t.Field("toggleKey", &FrameRateLine::toggleKey)
+            .Operation("Toggle", &FrameRateLine::Toggle)
+            .Property("shown", &FrameRateLine::shown);
     }
 
 protected:

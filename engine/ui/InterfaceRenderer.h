@@ -27,7 +27,7 @@ private:
     World& world_;
     bool ready_ = false;
     bool broken_ = false;
-    ShaderProgram shader_;  // GL objects live as long as the context; nothing is deleted at shutdown
+    ShaderProgram shader_; // GL objects live as long as the context; nothing is deleted at shutdown
     unsigned program_ = 0, vao_ = 0, vbo_ = 0;
     int screenLocation_ = -1, textureLocation_ = -1, alphaOnlyLocation_ = -1;
     size_t capacity_ = 0;

@@ -71,7 +71,7 @@ void InterfaceSystem::RunTouches() {
     for (const Touch& t : runningTouches_) {
         Vec2 p{t.fx * screen.x, (1 - t.fy) * screen.y};
         if (t.phase == TouchPhase::Down && pointerFinger_ < 0) {
-            mousePressed_ = false;  // the finger takes the pointer over
+            mousePressed_ = false; // the finger takes the pointer over
             PointerDown(p);
             // A thumb on the joystick or the look area must not hold the pointer, or a second
             // finger could never press a button while walking.
@@ -139,7 +139,8 @@ void InterfaceSystem::EnsureLayout() {
 void InterfaceSystem::UpdateLayout() {
     layoutFrame_ = world_.frameCount();
     nodes_.clear();
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* x, const Canvas* y) { return x->sortOrder < y->sortOrder; });
+    std::stable_sort(canvases_.begin(), canvases_.end(),
+                     [](const Canvas* x, const Canvas* y) { return x->sortOrder < y->sortOrder; });
     Vec2 screen = screenSize();
     for (Canvas* canvas : canvases_) {
         canvas->UpdateScale(screen);
@@ -352,29 +353,30 @@ struct Emitter {
         Quad({r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}, s, s, s, s, col);
     }
     void Rect(const UiRect& r, Color col) {
-        Quad({r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}, {0, 1}, {1, 1}, {1, 0},
-             {0, 0}, col);
+        Quad({r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}, {0, 1}, {1, 1},
+             {1, 0}, {0, 0}, col);
     }
 };
 
 Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
 Color Times(Color c, Color t) { return {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a}; }
 
-void EmitText(Emitter& e, const FontAtlas* font, const std::string& fontPath, const std::vector<TextRun>& runs, const UiRect& r,
-              TextAlignment alignment, bool wrap, float alpha, std::vector<GlyphQuad>& glyphs) {
+void EmitText(Emitter& e, const FontAtlas* font, const std::string& fontPath, const std::vector<TextRun>& runs,
+              const UiRect& r, TextAlignment alignment, bool wrap, float alpha, std::vector<GlyphQuad>& glyphs) {
     if (!font || runs.empty()) return;
     glyphs.clear();
     font->Layout(runs, r, alignment, wrap, glyphs);
     e.Begin("font:" + fontPath);
     for (const GlyphQuad& g : glyphs)
-        e.Quad({g.min.x, g.min.y}, {g.max.x, g.min.y}, {g.max.x + g.skew, g.max.y}, {g.min.x + g.skew, g.max.y}, {g.uvMin.x, g.uvMax.y},
-               {g.uvMax.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, {g.uvMin.x, g.uvMin.y}, WithAlpha(g.color, alpha));
+        e.Quad({g.min.x, g.min.y}, {g.max.x, g.min.y}, {g.max.x + g.skew, g.max.y}, {g.min.x + g.skew, g.max.y},
+               {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, {g.uvMin.x, g.uvMin.y},
+               WithAlpha(g.color, alpha));
 }
 
 } // namespace
 
 void InterfaceSystem::BuildDrawList(UiDrawList& out) {
-    UpdateLayout();  // tweens and scripts may have changed things since the frame's dispatch
+    UpdateLayout(); // tweens and scripts may have changed things since the frame's dispatch
     out.Clear();
     std::vector<GlyphQuad> glyphs;
     std::vector<Dropdown*> open;
@@ -398,16 +400,18 @@ void InterfaceSystem::BuildDrawList(UiDrawList& out) {
             if (img->type == ImageType::Simple) {
                 plain ? e.Solid(r, col) : e.Rect(r, col);
             } else {
-                for (Vec2 p : UiImage::FillTriangles(img->fillMethod, img->fillOrigin, img->fillAmount, img->fillClockwise))
-                    e.Vertex({r.x + p.x * r.width, r.y + p.y * r.height}, plain ? FontAtlas::kSolidUv : Vec2{p.x, 1 - p.y}, col);
+                for (Vec2 p :
+                     UiImage::FillTriangles(img->fillMethod, img->fillOrigin, img->fillAmount, img->fillClockwise))
+                    e.Vertex({r.x + p.x * r.width, r.y + p.y * r.height},
+                             plain ? FontAtlas::kSolidUv : Vec2{p.x, 1 - p.y}, col);
             }
         } else if (auto* raw = dynamic_cast<RawImage*>(n.graphic)) {
             if (raw->HasPixels()) out.codeTextures.push_back(raw);
             e.Begin(raw->TextureKey());
             // Texture rows run from the top: v grows downwards.
             Vec2 lo = raw->uvOffset, hi = raw->uvOffset + raw->uvSize;
-            e.Quad({r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}, {lo.x, hi.y},
-                   {hi.x, hi.y}, {hi.x, lo.y}, {lo.x, lo.y}, WithAlpha(raw->color, n.alpha));
+            e.Quad({r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height},
+                   {lo.x, hi.y}, {hi.x, hi.y}, {hi.x, lo.y}, {lo.x, lo.y}, WithAlpha(raw->color, n.alpha));
         } else if (auto* text = dynamic_cast<Text*>(n.graphic)) {
             EmitText(e, Font(text->font), text->font, text->Runs(), r, text->alignment, text->wrap, n.alpha, glyphs);
         }
@@ -423,7 +427,8 @@ void InterfaceSystem::BuildDrawList(UiDrawList& out) {
             Color background = i == dd->value ? Color(0.35f, 0.35f, 0.4f, 0.97f) : Color(0.15f, 0.15f, 0.17f, 0.97f);
             solidFont ? e.Solid(r, background) : e.Rect(r, background);
             UiRect inner{r.x + 10, r.y, r.width - 20, r.height};
-            std::vector<TextRun> runs{{dd->options[static_cast<size_t>(i)], false, false, Color::White(), r.height * 0.5f}};
+            std::vector<TextRun> runs{
+                {dd->options[static_cast<size_t>(i)], false, false, Color::White(), r.height * 0.5f}};
             EmitText(e, Font(font), font, runs, inner, TextAlignment::MiddleLeft, false, 1, glyphs);
         }
     }

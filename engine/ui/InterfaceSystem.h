@@ -37,7 +37,7 @@ struct UiNode {
 };
 
 struct UiVertex {
-    float x, y, u, v;  // screen pixels (origin bottom-left), texture coordinates (v from the top)
+    float x, y, u, v; // screen pixels (origin bottom-left), texture coordinates (v from the top)
     Color color;
 };
 
@@ -54,7 +54,7 @@ class RawImage;
 struct UiDrawList {
     std::vector<UiVertex> vertices;
     std::vector<UiBatch> batches;
-    std::vector<const RawImage*> codeTextures;  // raw images whose pixels come from code
+    std::vector<const RawImage*> codeTextures; // raw images whose pixels come from code
     void Clear() {
         vertices.clear();
         batches.clear();
@@ -141,8 +141,8 @@ private:
     Ref<Dropdown> pressedList_;
     int pressedItem_ = -1;
     bool pointerDown_ = false;
-    bool pressTaken_ = false;    // the current press landed on a target or an open list
-    bool mousePressed_ = false;  // the current press is the mouse's (not a finger's)
+    bool pressTaken_ = false;   // the current press landed on a target or an open list
+    bool mousePressed_ = false; // the current press is the mouse's (not a finger's)
     std::map<std::string, std::unique_ptr<FontAtlas>> fonts_;
     // Created when a renderer appears; the renderer's overlay pass holds it weakly.
     std::shared_ptr<InterfaceRenderer> drawer_;

@@ -17,7 +17,9 @@ public:
     bool shown() const { return shown_; }
 
     static void Reflect(TypeBuilder<PanelFader>& t) {
-        t.Field("group", &PanelFader::group).Field("duration", &PanelFader::duration).Operation("Toggle", &PanelFader::Toggle);
+        t.Field("group", &PanelFader::group)
+            .Field("duration", &PanelFader::duration)
+            .Operation("Toggle", &PanelFader::Toggle);
     }
 
 protected:

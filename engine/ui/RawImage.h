@@ -12,7 +12,7 @@ namespace engine {
 
 class RawImage : public Graphic {
 public:
-    std::string texture;  // content path of a PNG; unused once pixels are set from code
+    std::string texture; // content path of a PNG; unused once pixels are set from code
     Vec2 uvOffset{0, 0};
     Vec2 uvSize{1, 1};
 

@@ -27,7 +27,7 @@ public:
     Vec2 anchoredPosition{0, 0};
     Vec2 sizeDelta{100, 100};
     Vec2 scale{1, 1};
-    float rotation = 0;  // degrees about Z, counter-clockwise
+    float rotation = 0; // degrees about Z, counter-clockwise
 
     // The rectangle a set of layout inputs gives inside `parent`.
     static UiRect Compute(const UiRect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition,

@@ -38,9 +38,18 @@ std::optional<Color> ParseTextColor(std::string_view t) {
         Color color;
     };
     static const Named names[] = {
-        {"red", {1, 0, 0}},        {"green", {0, 0.5f, 0}},   {"blue", {0, 0, 1}},          {"white", {1, 1, 1}},
-        {"black", {0, 0, 0}},      {"yellow", {1, 0.92f, 0.016f}}, {"cyan", {0, 1, 1}},     {"magenta", {1, 0, 1}},
-        {"grey", {0.5f, 0.5f, 0.5f}}, {"gray", {0.5f, 0.5f, 0.5f}}, {"orange", {1, 0.65f, 0}}, {"purple", {0.5f, 0, 0.5f}},
+        {"red", {1, 0, 0}},
+        {"green", {0, 0.5f, 0}},
+        {"blue", {0, 0, 1}},
+        {"white", {1, 1, 1}},
+        {"black", {0, 0, 0}},
+        {"yellow", {1, 0.92f, 0.016f}},
+        {"cyan", {0, 1, 1}},
+        {"magenta", {1, 0, 1}},
+        {"grey", {0.5f, 0.5f, 0.5f}},
+        {"gray", {0.5f, 0.5f, 0.5f}},
+        {"orange", {1, 0.65f, 0}},
+        {"purple", {0.5f, 0, 0.5f}},
         {"brown", {0.65f, 0.16f, 0.16f}},
     };
     for (const Named& n : names)
@@ -51,7 +60,7 @@ std::optional<Color> ParseTextColor(std::string_view t) {
 std::vector<TextRun> ParseRichText(std::string_view text, Color baseColor, float baseSize) {
     std::vector<TextRun> runs;
     std::vector<Style> stack{{false, false, baseColor, baseSize}};
-    std::vector<char> openTags;  // 'b', 'i', 'c', 's' in opening order
+    std::vector<char> openTags; // 'b', 'i', 'c', 's' in opening order
     std::string current;
     auto flush = [&] {
         if (current.empty()) return;
@@ -75,7 +84,8 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color baseColor, float
                     handled = true;
                 } else if (tag.starts_with("color=")) {
                     std::string_view value = tag.substr(6);
-                    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+                    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                        value = value.substr(1, value.size() - 2);
                     if (auto c = ParseTextColor(value)) {
                         next.color = *c;
                         flush();

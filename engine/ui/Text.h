@@ -13,10 +13,21 @@
 
 namespace engine {
 
-enum class TextAlignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAlignment {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 inline std::span<const std::string_view> EnumNames(TextAlignment) {
-    static constexpr std::array<std::string_view, 9> names{"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                                           "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+    static constexpr std::array<std::string_view, 9> names{"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                           "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                           "LowerLeft",  "LowerCenter",  "LowerRight"};
     return names;
 }
 

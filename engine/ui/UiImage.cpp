@@ -54,19 +54,17 @@ float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - 
 
 } // namespace
 
-void UiImage::SetFillAmount(float amount) { fillAmount = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f; }
+void UiImage::SetFillAmount(float amount) {
+    fillAmount = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
+}
 
 std::vector<Vec2> UiImage::FillTriangles(FillMethod method, int origin, float amount, bool clockwise) {
     std::vector<Vec2> out;
     float a = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
     if (a <= 0) return out;
     switch (method) {
-    case FillMethod::Horizontal:
-        origin == 1 ? Quad(out, 1 - a, 0, 1, 1) : Quad(out, 0, 0, a, 1);
-        return out;
-    case FillMethod::Vertical:
-        origin == 1 ? Quad(out, 0, 1 - a, 1, 1) : Quad(out, 0, 0, 1, a);
-        return out;
+    case FillMethod::Horizontal: origin == 1 ? Quad(out, 1 - a, 0, 1, 1) : Quad(out, 0, 0, a, 1); return out;
+    case FillMethod::Vertical: origin == 1 ? Quad(out, 0, 1 - a, 1, 1) : Quad(out, 0, 0, 1, a); return out;
     default: break;
     }
     Vec2 c;
@@ -98,8 +96,9 @@ bool UiImage::FillCovers(FillMethod method, int origin, float amount, bool clock
     std::vector<Vec2> tris = FillTriangles(method, origin, amount, clockwise);
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
         if (std::abs(Cross(tris[i], tris[i + 1], tris[i + 2])) < 1e-9f) continue;
-        float d1 = Cross(tris[i], tris[i + 1], p), d2 = Cross(tris[i + 1], tris[i + 2], p), d3 = Cross(tris[i + 2], tris[i], p);
-        bool neg = d1 < -1e-6f || d2 < -1e-6f || d3 < -1e-6f, pos = d1 > 1e-6f || d2 > 1e-6f || d3 > 1e-6f;
+        float d1 = Cross(tris[i], tris[i + 1], p), d2 = Cross(tris[i + 1], tris[i + 2], p),
+              d3 = Cross(tris[i + 2], tris[i], p);
+        bool neg = d1 < -1e-6f || d2 < -1e-6f || d3<-1e-6f, pos = d1> 1e-6f || d2 > 1e-6f || d3 > 1e-6f;
         if (!(neg && pos)) return true;
     }
     return false;

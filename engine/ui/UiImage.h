@@ -23,7 +23,8 @@ inline std::span<const std::string_view> EnumNames(ImageType) {
 
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 inline std::span<const std::string_view> EnumNames(FillMethod) {
-    static constexpr std::array<std::string_view, 5> names{"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"};
+    static constexpr std::array<std::string_view, 5> names{"Horizontal", "Vertical", "Radial90", "Radial180",
+                                                           "Radial360"};
     return names;
 }
 

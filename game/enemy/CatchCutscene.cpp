@@ -41,7 +41,8 @@ void CatchCutscene::OnDisable() {
 bool CatchCutscene::HasEverything() const {
     bool ok = DeadCat && HexmoraCutScene && animator && Hexmora && Player && HexmoraHitSound && CatDeadSound;
     if (!ok) {
-        world().log().Warning("CatchCutscene '" + name() + "' is missing a reference; the catch cutscene does not play.");
+        world().log().Warning("CatchCutscene '" + name() +
+                              "' is missing a reference; the catch cutscene does not play.");
         return false;
     }
     if (!GameManager::instance) {

@@ -49,7 +49,8 @@ void CatchStage::OnEnable() {
     engine::GameObject* failPanel = FailPanelOf(GameManager::instance.Get());
     if (!cutscene || !failPanel) {
         // Without the cutscene the catch still has to end play visibly.
-        world().log().Warning("CatchStage '" + name() + "' has no " + (cutscene ? "GameManager fail panel" : "cutscene") +
+        world().log().Warning("CatchStage '" + name() + "' has no " +
+                              (cutscene ? "GameManager fail panel" : "cutscene") +
                               "; the catch ends without its cutscene.");
         if (failPanel && !failPanel->activeSelf()) {
             failPanel->SetActive(true);
@@ -96,7 +97,8 @@ engine::Sequence CatchStage::Play() {
     if (c->Player && c->Player->activeSelf()) {
         // The cutscene refused to play (it said why): end play on the fail panel as a catch does.
         playing = false;
-        if (engine::GameObject* failPanel = FailPanelOf(GameManager::instance.Get()); failPanel && !failPanel->activeSelf()) {
+        if (engine::GameObject* failPanel = FailPanelOf(GameManager::instance.Get());
+            failPanel && !failPanel->activeSelf()) {
             failPanel->SetActive(true);
             failPanelRaised = true;
         }
@@ -151,7 +153,7 @@ void CatchStage::PlaceAtCatch() {
     CatchCutscene& c = *cutscene;
     engine::GameObject* enemyObject = c.Hexmora.Get();
     engine::GameObject* playerObject = c.Player.Get();
-    if (!enemyObject || !playerObject) return;  // the cutscene itself warns about missing parts
+    if (!enemyObject || !playerObject) return; // the cutscene itself warns about missing parts
 
     Vec3 enemyAt = enemyObject->transform().position();
     Vec3 catFloor = playerObject->transform().position();
@@ -199,8 +201,9 @@ float CatchStage::FreeDistance(Vec3 origin, Vec3 direction, float maxDistance) c
     if (maxDistance <= 0) return 0;
     const CatchCutscene& c = *cutscene;
     float nearest = maxDistance;
-    for (const engine::RaycastHit& hit : engine::PhysicsWorld::Of(world()).RaycastAll(
-             origin, direction, maxDistance, engine::PhysicsWorld::kAllLayers, engine::QueryTriggerInteraction::Ignore)) {
+    for (const engine::RaycastHit& hit :
+         engine::PhysicsWorld::Of(world()).RaycastAll(origin, direction, maxDistance, engine::PhysicsWorld::kAllLayers,
+                                                      engine::QueryTriggerInteraction::Ignore)) {
         if (!hit.collider) continue;
         const engine::Transform& t = hit.collider->transform();
         if (IsWithin(t, c.Hexmora.Get()) || IsWithin(t, c.Player.Get()) || IsWithin(t, &c.gameObject())) continue;

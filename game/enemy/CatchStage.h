@@ -30,7 +30,7 @@ public:
     engine::Ref<engine::Transform> stageCamera;
     float cameraBack = 1.4f;
     float cameraHeight = 1.25f;
-    float lookHeight = 1.6f;  // above the enemy's feet
+    float lookHeight = 1.6f; // above the enemy's feet
     // Optional: what has no place in a cutscene besides the play interface: hidden while it plays,
     // shown again when the stage is hidden. The play interface itself (the counters, the task and
     // goal lines, the indicators and bars, the controls: everything on the fail panel's canvas but
@@ -64,8 +64,8 @@ private:
     void HidePlayInterface();
 
     bool playing = false;
-    bool failPanelRaised = false;  // the cutscene brought the fail panel up: ours to take down
-    std::vector<engine::Ref<engine::GameObject>> hiddenHere;  // to show again
+    bool failPanelRaised = false; // the cutscene brought the fail panel up: ours to take down
+    std::vector<engine::Ref<engine::GameObject>> hiddenHere; // to show again
 };
 
 } // namespace zorvik

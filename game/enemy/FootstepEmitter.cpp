@@ -56,7 +56,8 @@ void FootstepEmitter::Step(bool running) {
     if (!s) {
         if (!warnedSource) {
             warnedSource = true;
-            world().log().Warning("FootstepEmitter on '" + gameObject().name() + "' has no audio source; steps are silent.");
+            world().log().Warning("FootstepEmitter on '" + gameObject().name() +
+                                  "' has no audio source; steps are silent.");
         }
         return;
     }

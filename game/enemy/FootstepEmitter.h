@@ -22,9 +22,9 @@ public:
     // unless `stepClip` is set.
     engine::Ref<engine::AudioSource> source;
     std::string stepClip;
-    float strideLength = 0.8f;     // ground distance per step when walking
-    float runSpeed = 2;            // ground speed (units/s) from which the object counts as running
-    float runStrideLength = 1.2f;  // ground distance per step when running
+    float strideLength = 0.8f;    // ground distance per step when walking
+    float runSpeed = 2;           // ground speed (units/s) from which the object counts as running
+    float runStrideLength = 1.2f; // ground distance per step when running
     float walkVolume = 0.7f;
     float runVolume = 1;
 
@@ -41,7 +41,7 @@ private:
     void Step(bool running);
 
     engine::Vec3 lastPosition;
-    float sinceStep = 0;  // ground distance walked since the last step
+    float sinceStep = 0; // ground distance walked since the last step
     int stepsPlayed = 0;
     bool warnedSource = false;
 };

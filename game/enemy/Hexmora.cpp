@@ -129,7 +129,8 @@ void Hexmora::Start() {
         engine::GameObject& root = p->gameObject();
         PlayerDetection* detection = root.GetComponent<PlayerDetection>();
         if (!detection)
-            if (PlayerRootMarker* marker = root.GetComponent<PlayerRootMarker>()) detection = marker->playerDetection.Get();
+            if (PlayerRootMarker* marker = root.GetComponent<PlayerRootMarker>())
+                detection = marker->playerDetection.Get();
         if (!detection) detection = root.GetComponentInChildren<PlayerDetection>(true);
         playerDetection = detection;
     } else {
@@ -302,7 +303,8 @@ void Hexmora::EnterState(AIState next) {
         }
         if (engine::Transform* p = player.Get()) {
             Vec3 toPlayer = Flat(p->position() - transform().position());
-            if (toPlayer.LengthSquared() > 0.001f) transform().SetRotation(engine::Quat::LookRotation(toPlayer.Normalized()));
+            if (toPlayer.LengthSquared() > 0.001f)
+                transform().SetRotation(engine::Quat::LookRotation(toPlayer.Normalized()));
         }
         SetShown(BloodPanel, true);
         StopIfPlaying(ChaseSound);
@@ -422,7 +424,7 @@ Vec3 Hexmora::GetHiddenSearchPosition() {
             Vec3 searchPosition = spot->GetSearchPosition();
             Vec3 snapped;
             TryGetNearestNavMeshPoint(searchPosition, snapped);
-            return snapped;  // the search position itself when it does not snap
+            return snapped; // the search position itself when it does not snap
         }
     }
     return GetPlayerFloorTarget();
@@ -551,7 +553,8 @@ void Hexmora::HoldAtClosedDoor() {
     engine::NavMeshAgent* a = agent.Get();
     if (!a) return;
     DoorInteractable* door = doorAhead.Get();
-    bool moving = currentState == AIState::Wander || currentState == AIState::Chase || currentState == AIState::SearchHide;
+    bool moving = currentState == AIState::Wander || currentState == AIState::Chase ||
+                  currentState == AIState::SearchHide;
     // A locked door never opens for it: paths go round those (they cut the mesh), so never wait.
     bool blocked = moving && !isSearchingHide && door && !door->isLocked && door->BlocksWay();
     if (blocked) {
@@ -590,8 +593,8 @@ void Hexmora::HandleHit(const engine::Collision& collision) {
 
     if (collision.relativeVelocity.Length() >= hitForceThreshold) {
         Vec3 at = !collision.contacts.empty() ? collision.contacts.front().point
-                  : collision.transform          ? collision.transform->position()
-                                                 : transform().position();
+                  : collision.transform       ? collision.transform->position()
+                                              : transform().position();
         OnSoundHeard(at);
     }
     DamageOverTime(kHitDamage, kHitDamageInterval);
@@ -664,7 +667,7 @@ void Hexmora::HideSearchRoutine() {
 
 engine::Sequence Hexmora::HideSearchSequence() {
     EnterState(AIState::SearchHide);
-    isSearchingHide = true;  // until the search ends; guards against a second one
+    isSearchingHide = true; // until the search ends; guards against a second one
     if (engine::NavMeshAgent* a = agent.Get()) {
         a->isStopped = true;
         a->ResetPath();

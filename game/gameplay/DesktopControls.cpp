@@ -72,7 +72,7 @@ void DesktopControls::Update() {
         }
     }
     if (!TimeRuns(world())) {
-        ReleaseFire();  // no shots pile up behind a panel
+        ReleaseFire(); // no shots pile up behind a panel
         return;
     }
     pausedHere = false;
@@ -120,8 +120,7 @@ PlayerDetection* DesktopControls::Detection(const GameManager& manager) {
         engine::GameObject& root = player->gameObject();
         if (auto* marker = root.GetComponent<PlayerRootMarker>(); marker && marker->playerDetection)
             playerDetection = marker->playerDetection;
-        else
-            playerDetection = root.GetComponentInChildren<PlayerDetection>(true);
+        else playerDetection = root.GetComponentInChildren<PlayerDetection>(true);
     }
     // A player taken out of play (the catch cutscene hides it) takes no action keys.
     PlayerDetection* detection = playerDetection.Get();

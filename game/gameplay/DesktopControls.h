@@ -1,8 +1,8 @@
 #pragma once
 // Keyboard and mouse play, placed once in a play scene: the mouse is captured while the game runs
 // and freed while time stands still (pause, fail, complete and ad panels) or the task chain's
-// success panel is up, so their buttons can be clicked; Esc pauses and resumes; keys stand in for the on-screen action buttons a captured
-// mouse cannot click; the left button fires the player's laser gun while held.
+// success panel is up, so their buttons can be clicked; Esc pauses and resumes; keys stand in for the on-screen action
+// buttons a captured mouse cannot click; the left button fires the player's laser gun while held.
 //
 // Gamepads need no bindings of their own: the input layer turns X into E (pick or door), the
 // right shoulder into Q (throw), the right stick's click into R (put), Y into H (hide or come
@@ -26,10 +26,10 @@ public:
     static constexpr std::string_view kGunType = "LaserGun";
 
     engine::KeyCode pauseKey = engine::KeyCode::Escape;
-    engine::KeyCode interactKey = engine::KeyCode::E;  // pick the aimed item, else use the aimed door
+    engine::KeyCode interactKey = engine::KeyCode::E; // pick the aimed item, else use the aimed door
     engine::KeyCode throwKey = engine::KeyCode::Q;
-    engine::KeyCode putKey = engine::KeyCode::R;       // onto the rack the player stands at
-    engine::KeyCode hideKey = engine::KeyCode::H;      // hide or come out: hiding spot or bed
+    engine::KeyCode putKey = engine::KeyCode::R;  // onto the rack the player stands at
+    engine::KeyCode hideKey = engine::KeyCode::H; // hide or come out: hiding spot or bed
     engine::KeyCode torchKey = engine::KeyCode::F;
     engine::KeyCode fireKey = engine::KeyCode::Mouse0;
     // The scanner the action keys drive; taken from the GameManager's player when unset.
@@ -57,8 +57,8 @@ private:
     void SetCursor(bool captured);
 
     engine::Ref<engine::Component> firingGun;
-    bool pausedHere = false;    // the last pause was ours (for scenes without a pause panel)
-    bool cursorLocked = false;  // we captured the mouse, so it is ours to free
+    bool pausedHere = false;   // the last pause was ours (for scenes without a pause panel)
+    bool cursorLocked = false; // we captured the mouse, so it is ours to free
 };
 
 } // namespace zorvik

@@ -195,7 +195,7 @@ void FirstPersonController::Update() {
     bool lookHeld = !timeRuns || (pointerEverCaptured && !captured);
     if (!timeRuns) lookSpeedStale = true;
     if (timeRuns && lookSpeedStale) {
-        ApplyLookSpeedSetting();  // the settings may have changed meanwhile
+        ApplyLookSpeedSetting(); // the settings may have changed meanwhile
         lookSpeedStale = false;
     }
     if (!lookHeld && !lookWasHeld) Look();
@@ -375,7 +375,8 @@ void FirstPersonController::Crouch() {
         if (canDivide) {
             walkSpeed /= speedReduction;
         } else {
-            WarnOnce(warnedSpeedReduction_, "speedReduction is 0; standing up restores the walk speed from before crouching");
+            WarnOnce(warnedSpeedReduction_,
+                     "speedReduction is 0; standing up restores the walk speed from before crouching");
             walkSpeed = walkSpeedBeforeCrouch;
         }
         isCrouched = false;

@@ -139,10 +139,10 @@ private:
 
     float yaw = 0;
     float pitch = 0;
-    float lookSpeed = 1;     // the stored factor on mouseSensitivity
-    bool lookWasHeld = false;          // a panel held look last frame
-    bool lookSpeedStale = false;       // time stopped since the look speed was read
-    bool pointerEverCaptured = false;  // something captures the mouse for look here (the desktop)
+    float lookSpeed = 1;              // the stored factor on mouseSensitivity
+    bool lookWasHeld = false;         // a panel held look last frame
+    bool lookSpeedStale = false;      // time stopped since the look speed was read
+    bool pointerEverCaptured = false; // something captures the mouse for look here (the desktop)
     bool isZoomed = false;
     bool isWalking = false;
     bool isGrounded = false;

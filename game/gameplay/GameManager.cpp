@@ -137,8 +137,8 @@ void GameManager::CollectRemote() {
 void GameManager::OnPlayerHitByHexmora() {
     if (dayTransitionRunning) return;
     if (outOfDays) {
-        world().log().Info("GameManager: no days left (day " + std::to_string(currentDay) + " of " + std::to_string(maxDays) +
-                           "); the hit is refused.");
+        world().log().Info("GameManager: no days left (day " + std::to_string(currentDay) + " of " +
+                           std::to_string(maxDays) + "); the hit is refused.");
         return;
     }
     // An inactive controller cannot run the transition; taking the hit anyway would leave the
@@ -162,7 +162,8 @@ engine::Sequence GameManager::DayTransition() {
         // The days have run out. The day stays the last one played: nothing counts past maxDays,
         // and the end has a panel of its own with no way to a next day.
         outOfDays = true;
-        SetText(DaysSurvivedTxt.Get(), "Days survived: " + std::to_string(currentDay) + " of " + std::to_string(maxDays));
+        SetText(DaysSurvivedTxt.Get(),
+                "Days survived: " + std::to_string(currentDay) + " of " + std::to_string(maxDays));
         if (OutOfDaysPanel) {
             SetShown(FailPanel.Get(), false);
             SetShown(OutOfDaysPanel.Get(), true);
@@ -296,8 +297,8 @@ void GameManager::AddKeys(int key) {
 
 void GameManager::EnableLevel(int lvl) {
     if (lvl < 0 || lvl >= static_cast<int>(Levels.size())) {
-        world().log().Warning("GameManager: no level " + std::to_string(lvl) + " to enable (" + std::to_string(Levels.size()) +
-                              " levels)");
+        world().log().Warning("GameManager: no level " + std::to_string(lvl) + " to enable (" +
+                              std::to_string(Levels.size()) + " levels)");
         return;
     }
     SetShown(Levels[static_cast<size_t>(lvl)].Get(), true);

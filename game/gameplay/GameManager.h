@@ -35,14 +35,14 @@ public:
     bool hasRemote = false;
     int maxDays = 5;
     int currentDay = 1;
-    float blackBlinkDuration = 0.22f;  // each half of a black blink
-    float dayRestartDelay = 0.35f;     // after the respawn, before the next transition may start
+    float blackBlinkDuration = 0.22f; // each half of a black blink
+    float dayRestartDelay = 0.35f;    // after the respawn, before the next transition may start
     bool survival = false;
     float SurvivalTime = 0;
     float TargetAchived = 0;
     float TotalTargets = 0;
     int levelCounter = 0;  // build index of the current level scene
-    float adInterval = 60;  // play seconds between in-play ad popups
+    float adInterval = 60; // play seconds between in-play ad popups
 
     // Scene references.
     engine::Ref<engine::Transform> player;

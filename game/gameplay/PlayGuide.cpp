@@ -130,9 +130,9 @@ bool PlayGuide::ShowHintOnce(const std::string& id, const std::string& message) 
 }
 
 bool PlayGuide::PlayIsHeld() const {
-    if (world().time().timeScale() <= 0) return true;  // a panel holds play
+    if (world().time().timeScale() <= 0) return true; // a panel holds play
     const Hexmora* enemy = Hexmora::instance.Get();
-    return enemy && enemy->CurrentState() == Hexmora::AIState::Attack;  // the catch and its cutscene
+    return enemy && enemy->CurrentState() == Hexmora::AIState::Attack; // the catch and its cutscene
 }
 
 void PlayGuide::ShowNextHint() {

@@ -33,14 +33,14 @@ public:
     static constexpr std::string_view kNoiseHint = "Noise";
     static constexpr std::string_view kExitsHint = "Exits";
 
-    engine::Ref<engine::Text> goalText;   // "Goal: ..." at all times
-    engine::Ref<engine::Text> itemsText;  // what the held key and remote open; empty while none is held
-    engine::Ref<engine::Text> toastText;  // hidden between toasts
-    engine::Ref<engine::Text> hintText;   // hidden between hints
+    engine::Ref<engine::Text> goalText;  // "Goal: ..." at all times
+    engine::Ref<engine::Text> itemsText; // what the held key and remote open; empty while none is held
+    engine::Ref<engine::Text> toastText; // hidden between toasts
+    engine::Ref<engine::Text> hintText;  // hidden between hints
 
     // The way out the goal names; the first escape door in the scene when unset.
     engine::Ref<DoorInteractable> exitDoor;
-    float toastSeconds = 2.5f;  // game time, so a pause holds it
+    float toastSeconds = 2.5f; // game time, so a pause holds it
     float hintSeconds = 7;
     std::string hideHint = "It is coming! Hide in a wardrobe or a chest, or crawl under a bed: press Hide (H).";
     std::string noiseHint = "Noise draws Hexmora: anything thrown or broken brings it running.";
@@ -86,7 +86,7 @@ private:
 
     PlayerDetection* Detection();
 
-    std::vector<engine::Ref<DoorInteractable>> doors;  // the scene's doors, taken once at the start
+    std::vector<engine::Ref<DoorInteractable>> doors; // the scene's doors, taken once at the start
     engine::Ref<PlayerDetection> detection;
     std::string shownToast;
     double toastEnds = 0;
@@ -98,7 +98,7 @@ private:
     };
     bool PlayIsHeld() const;
     void ShowNextHint();
-    std::deque<Hint> waitingHints;  // a hint never cuts another short
+    std::deque<Hint> waitingHints; // a hint never cuts another short
     bool hadKey = false, hadRemote = false, hadItem = false, sawChase = false;
 };
 

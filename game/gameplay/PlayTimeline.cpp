@@ -37,7 +37,8 @@ void PlayTimeline::Start() {
         WatchPanel(manager->CompletePanel.Get());
     }
     for (const engine::Ref<engine::GameObject>& panel : extraPanels) WatchPanel(panel.Get());
-    for (DoorInteractable* door : world().FindObjectsOfType<DoorInteractable>(true)) doors.push_back({door, door->isOpen});
+    for (DoorInteractable* door : world().FindObjectsOfType<DoorInteractable>(true))
+        doors.push_back({door, door->isOpen});
 }
 
 void PlayTimeline::WatchPanel(engine::GameObject* panel) {
@@ -75,7 +76,8 @@ void PlayTimeline::Compare(const Snapshot& before, const Snapshot& now) {
     if (now.enemyState != before.enemyState)
         Write("Hexmora: " + StateName(before.enemyState) + " -> " + StateName(now.enemyState));
     if (now.enemyAttacking && !before.enemyAttacking) Write("caught by Hexmora");
-    if (now.enemyAlive != before.enemyAlive && now.enemyState >= 0) Write(now.enemyAlive ? "Hexmora is back" : "Hexmora died");
+    if (now.enemyAlive != before.enemyAlive && now.enemyState >= 0)
+        Write(now.enemyAlive ? "Hexmora is back" : "Hexmora died");
     if (now.day != before.day) Write("day changed: " + std::to_string(before.day) + " -> " + std::to_string(now.day));
     if (now.outOfDays && !before.outOfDays)
         Write("no days left after day " + std::to_string(now.day) + " of " + std::to_string(now.maxDays));
@@ -97,7 +99,8 @@ void PlayTimeline::LateUpdate() {
     if (!last.valid) {
         std::string start = "play starts";
         if (GameManager::instance) start += ": day " + std::to_string(now.day);
-        if (now.enemyState >= 0) start += (GameManager::instance ? ", Hexmora " : ": Hexmora ") + StateName(now.enemyState);
+        if (now.enemyState >= 0)
+            start += (GameManager::instance ? ", Hexmora " : ": Hexmora ") + StateName(now.enemyState);
         Write(start);
     } else {
         Compare(last, now);

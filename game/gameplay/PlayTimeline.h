@@ -43,11 +43,11 @@ private:
         int keys = 0;
         bool hasKey = false;
         bool hasRemote = false;
-        int enemyState = -1;  // Hexmora::AIState, -1 without an enemy
+        int enemyState = -1; // Hexmora::AIState, -1 without an enemy
         bool enemyAttacking = false;
         bool enemyAlive = false;
         bool hidden = false;
-        const void* held = nullptr;  // compared only, never followed
+        const void* held = nullptr; // compared only, never followed
         bool timeStopped = false;
     };
     struct Watched {
@@ -68,7 +68,7 @@ private:
     Snapshot last;
     std::vector<Watched> panels;
     std::vector<WatchedDoor> doors;
-    std::string heldName;  // of the held item, taken when it changes
+    std::string heldName; // of the held item, taken when it changes
     int lineCount = 0;
 };
 

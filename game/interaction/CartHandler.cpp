@@ -6,7 +6,9 @@
 namespace zorvik {
 
 void CartHandler::Reflect(engine::TypeBuilder<CartHandler>& t) {
-    t.Field("holdPoint", &CartHandler::holdPoint).Field("throwButton", &CartHandler::throwButton).Operation("DropCart", &CartHandler::DropCart);
+    t.Field("holdPoint", &CartHandler::holdPoint)
+        .Field("throwButton", &CartHandler::throwButton)
+        .Operation("DropCart", &CartHandler::DropCart);
 }
 
 void CartHandler::Start() { ShowThrowButton(false); }
@@ -16,7 +18,8 @@ void CartHandler::OnCollisionEnter(const engine::Collision& collision) {
     // The tag may be on the cart's body or on the collider that touched us.
     engine::GameObject* touched = nullptr;
     if (collision.gameObject && collision.gameObject->CompareTag(kCartTag)) touched = collision.gameObject;
-    else if (collision.collider && collision.collider->gameObject().CompareTag(kCartTag)) touched = &collision.collider->gameObject();
+    else if (collision.collider && collision.collider->gameObject().CompareTag(kCartTag))
+        touched = &collision.collider->gameObject();
     if (!touched) return;
 
     cart = touched;
@@ -26,7 +29,8 @@ void CartHandler::OnCollisionEnter(const engine::Collision& collision) {
     if (!body) return;
 
     isHoldingCart = true;
-    if (!holdPoint) world().log().Warning("CartHandler on '" + name() + "' has no holdPoint: the latched cart is not pulled.");
+    if (!holdPoint)
+        world().log().Warning("CartHandler on '" + name() + "' has no holdPoint: the latched cart is not pulled.");
     ShowThrowButton(true);
     body->useGravity = false;
     body->SetFreezeRotation(true);

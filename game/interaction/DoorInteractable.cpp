@@ -52,7 +52,8 @@ void DoorInteractable::Reflect(engine::TypeBuilder<DoorInteractable>& t) {
 
 void DoorInteractable::Awake() {
     FindMissingReferences();
-    if (!doorAnimation) world().log().Warning("DoorInteractable on '" + name() + "': no clip player; the door will not move");
+    if (!doorAnimation)
+        world().log().Warning("DoorInteractable on '" + name() + "': no clip player; the door will not move");
     ApplyBlockingStateInstant();
 }
 

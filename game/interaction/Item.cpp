@@ -53,7 +53,8 @@ void Item::Awake() {
     // The unbroken pieces rest against their own object by design. Kinematic bodies never sleep,
     // and touching the object they would wake it on every step; until the break they pass.
     const uint64_t group = gameObject().InstanceId();
-    for (engine::Rigidbody* body : gameObject().GetComponentsInChildren<engine::Rigidbody>(true)) body->collisionGroup = group;
+    for (engine::Rigidbody* body : gameObject().GetComponentsInChildren<engine::Rigidbody>(true))
+        body->collisionGroup = group;
 }
 
 void Item::ThrowItem(engine::Vec3 direction) {
@@ -74,8 +75,8 @@ void Item::OnCollisionEnter(const engine::Collision& collision) {
     if (IsTagged(collision, playerTag)) {
         engine::Rigidbody* body = rb.Get();
         if (body && !body->isKinematic) {
-            const engine::Vec3 playerPosition =
-                collision.transform ? collision.transform->position() : collision.collider->transform().position();
+            const engine::Vec3 playerPosition = collision.transform ? collision.transform->position()
+                                                                    : collision.collider->transform().position();
             engine::Vec3 away = (transform().position() - playerPosition).Normalized();
             away.y = kPushLift;
             body->AddForce(away.Normalized() * playerPushForce, engine::ForceMode::Impulse);
@@ -104,7 +105,8 @@ void Item::BreakItem() {
     engine::Random& random = world().random();
     // Broken, the pieces and the object meet like any other bodies; each piece turning dynamic
     // below pairs it afresh.
-    for (engine::Rigidbody* body : gameObject().GetComponentsInChildren<engine::Rigidbody>(true)) body->collisionGroup = 0;
+    for (engine::Rigidbody* body : gameObject().GetComponentsInChildren<engine::Rigidbody>(true))
+        body->collisionGroup = 0;
     for (engine::Rigidbody* piece : gameObject().GetComponentsInChildren<engine::Rigidbody>()) {
         const bool wasKinematic = piece->isKinematic;
         piece->isKinematic = false;

@@ -29,9 +29,9 @@ public:
 
     engine::Ref<engine::AudioSource> breakSound;
     bool IsBreakable = true;
-    float breakThreshold = 10;  // impact speed (units/s) that breaks
+    float breakThreshold = 10; // impact speed (units/s) that breaks
     float throwForce = 10;
-    float noiseThreshold = 2;   // impact speed (units/s) that makes noise
+    float noiseThreshold = 2; // impact speed (units/s) that makes noise
     float soundCooldown = 0.25f;
     float playerPushForce = 4;
     float playerCollisionNoiseThreshold = 0.5f;

@@ -87,8 +87,7 @@ void ItemBoundsKeeper::FixedUpdate() {
         world().log().Info("ItemBoundsKeeper: '" + object->name() + "' left the house at " + Describe(at) +
                            "; put back where it started");
     }
-    if (anyGone)
-        std::erase_if(tracked, [](const Tracked& e) { return !e.object.Get() || !e.body.Get(); });
+    if (anyGone) std::erase_if(tracked, [](const Tracked& e) { return !e.object.Get() || !e.body.Get(); });
 }
 
 } // namespace zorvik

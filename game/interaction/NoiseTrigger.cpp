@@ -18,7 +18,8 @@ void NoiseTrigger::OnTriggerEnter(engine::Collider& other) {
     if (triggerOnlyOnce && hasTriggered) return;
     // The player's collider may sit on a child of the tagged body.
     const engine::Rigidbody* body = other.attachedRigidbody();
-    const bool isPlayer = other.gameObject().CompareTag(playerTag) || (body && body->gameObject().CompareTag(playerTag));
+    const bool isPlayer = other.gameObject().CompareTag(playerTag) ||
+                          (body && body->gameObject().CompareTag(playerTag));
     if (!isPlayer) return;
 
     if (engine::AudioSource* sound = soundSource.Get()) sound->Play();

@@ -38,9 +38,7 @@ void SetItemHeld(engine::Rigidbody& body, bool held) {
 }
 
 // A bomb in the hand is driven by its own part; a bomb-tagged object without one is held plainly.
-Bomb* BombOf(engine::Rigidbody& body) {
-    return body.CompareTag(kTagBomb) ? body.GetComponent<Bomb>() : nullptr;
-}
+Bomb* BombOf(engine::Rigidbody& body) { return body.CompareTag(kTagBomb) ? body.GetComponent<Bomb>() : nullptr; }
 } // namespace
 
 bool PlayerDetection::IsPickableTag(std::string_view tag) {
@@ -85,8 +83,8 @@ void PlayerDetection::Scan() {
 
     if (cam) {
         engine::Ray ray = cam->ViewportPointToRay({0.5f, 0.5f, 0});
-        std::vector<engine::RaycastHit> hits =
-            engine::PhysicsWorld::Of(world()).RaycastAll(ray.origin, ray.direction, detectRange, engine::PhysicsWorld::kAllLayers);
+        std::vector<engine::RaycastHit> hits = engine::PhysicsWorld::Of(world()).RaycastAll(
+            ray.origin, ray.direction, detectRange, engine::PhysicsWorld::kAllLayers);
         // Nearest first; equal distances keep creation order so the walk is the same every run.
         std::stable_sort(hits.begin(), hits.end(), [](const engine::RaycastHit& a, const engine::RaycastHit& b) {
             if (a.distance != b.distance) return a.distance < b.distance;
@@ -157,7 +155,8 @@ void PlayerDetection::PickItem() {
     }
 
     if (!holdPosition) {
-        world().log().Warning("PlayerDetection '" + name() + "' has no holdPosition; can't hold '" + item.name() + "'.");
+        world().log().Warning("PlayerDetection '" + name() + "' has no holdPosition; can't hold '" + item.name() +
+                              "'.");
         return;
     }
     heldItem = &item;
@@ -314,16 +313,14 @@ void PlayerDetection::KeepOnThisSideOfWalls(engine::Rigidbody& item) {
              eye, direction, distance, engine::PhysicsWorld::kAllLayers, engine::QueryTriggerInteraction::Ignore)) {
         if (!hit.collider) continue;
         const engine::Transform& t = hit.collider->transform();
-        if (&t == &transform() || t.IsChildOf(transform())) continue;  // the player's own body
+        if (&t == &transform() || t.IsChildOf(transform())) continue; // the player's own body
         if (&t == &item.transform() || t.IsChildOf(item.transform())) continue;
         free = std::min(free, hit.distance);
     }
     if (free < distance) item.transform().SetPosition(eye + direction * std::max(0.0f, free - kWallMargin));
 }
 
-engine::Vec3 PlayerDetection::ViewForward() const {
-    return cam ? cam->transform().forward() : transform().forward();
-}
+engine::Vec3 PlayerDetection::ViewForward() const { return cam ? cam->transform().forward() : transform().forward(); }
 
 void PlayerDetection::MovePlayerTo(const engine::Transform& target) {
     transform().SetPositionAndRotation(target.position(), target.rotation());

@@ -4,17 +4,11 @@
 
 namespace zorvik {
 
-void Ads_Manager::ShowInterstitial() {
-    world().log().Info("Interstitial requested, primary network first");
-}
+void Ads_Manager::ShowInterstitial() { world().log().Info("Interstitial requested, primary network first"); }
 
-void Ads_Manager::ShowAdmobInterstitial() {
-    world().log().Info("Interstitial requested, second network first");
-}
+void Ads_Manager::ShowAdmobInterstitial() { world().log().Info("Interstitial requested, second network first"); }
 
-void Ads_Manager::ShowRewardedVideo() {
-    world().log().Info("Rewarded video requested");
-}
+void Ads_Manager::ShowRewardedVideo() { world().log().Info("Rewarded video requested"); }
 
 void Ads_Manager::Reflect(engine::TypeBuilder<Ads_Manager>& t) {
     t.Operation("ShowInterstitial", &Ads_Manager::ShowInterstitial)

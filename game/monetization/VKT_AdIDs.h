@@ -11,8 +11,8 @@ namespace zorvik {
 
 // Every value of the holder; a fresh one carries the built-in defaults.
 struct VKT_AdIDsValues {
-    int64_t AppOpenAfterRewardedOccurance = 1;  // app-open after a rewarded video every n-th full-screen ad; 0 never
-    std::string revenue_multiplier = "1";       // factor for reported ad revenue, as text
+    int64_t AppOpenAfterRewardedOccurance = 1; // app-open after a rewarded video every n-th full-screen ad; 0 never
+    std::string revenue_multiplier = "1";      // factor for reported ad revenue, as text
     int64_t App_open_percent = 100;
     int64_t App_open_percent_For_Inter = 100;
     int64_t App_open_count = 2;
@@ -71,7 +71,6 @@ struct VKT_AdIDsValues {
 class VKT_AdIDs {
 public:
     using Values = VKT_AdIDsValues;
-
 
     VKT_AdIDs() = delete;
 

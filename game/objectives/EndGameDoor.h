@@ -20,8 +20,8 @@ class EndGameDoor : public engine::Component, public engine::PhysicsListener {
 public:
     // Every reference is optional; a missing one skips its step.
     engine::Ref<engine::GameObject> doorObject;
-    engine::Ref<engine::GameObject> openDoorButton;  // its click is bound to OnOpenDoorClicked
-    engine::Ref<engine::GameObject> successPanel;    // its next button is bound to OnNextClicked
+    engine::Ref<engine::GameObject> openDoorButton; // its click is bound to OnOpenDoorClicked
+    engine::Ref<engine::GameObject> successPanel;   // its next button is bound to OnNextClicked
     engine::Ref<engine::Animator> liftAnimator;
     std::string liftAnimationStateName = "reverse";
     engine::Ref<engine::GameObject> dummyPlayer;
@@ -59,7 +59,7 @@ private:
     static bool IsPlayer(const engine::Collider& other);
 
     bool playerNear = false;
-    bool sequenceStarted = false;  // never cleared: the exit runs once per scene load
+    bool sequenceStarted = false; // never cleared: the exit runs once per scene load
 };
 
 } // namespace zorvik

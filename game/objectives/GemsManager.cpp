@@ -19,7 +19,8 @@ void GemsManager::Reflect(engine::TypeBuilder<GemsManager>& t) {
 void GemsManager::Awake() { instance = this; }
 
 void GemsManager::Start() {
-    if (!GemsSound) world().log().Warning("GemsManager '" + name() + "' has no GemsSound; gems will be counted silently.");
+    if (!GemsSound)
+        world().log().Warning("GemsManager '" + name() + "' has no GemsSound; gems will be counted silently.");
     LoadBalance();
     UpdateGemsUI();
 }

@@ -25,8 +25,11 @@ void HexmoraHitManager::Awake() { instance = this; }
 
 void HexmoraHitManager::Start() {
     WarnMissingParts(*this, "HexmoraHitManager",
-                     {{"levelDescriptionText", bool(levelDescriptionText)}, {"HitItemCounterText", bool(HitItemCounterText)},
-                      {"successPanel", bool(successPanel)}, {"LevelUp", bool(LevelUp)}, {"LevelUpSound", bool(LevelUpSound)}});
+                     {{"levelDescriptionText", bool(levelDescriptionText)},
+                      {"HitItemCounterText", bool(HitItemCounterText)},
+                      {"successPanel", bool(successPanel)},
+                      {"LevelUp", bool(LevelUp)},
+                      {"LevelUpSound", bool(LevelUpSound)}});
     if (engine::Text* label = levelDescriptionText.Get()) {
         label->gameObject().SetActive(true);
         label->SetText({});
@@ -48,7 +51,8 @@ void HexmoraHitManager::RegisterHit() {
     if (currentHits < std::numeric_limits<int>::max()) ++currentHits;
     UpdateCounterUI();
     world().log().Info("Item hit Hexmora! Current hits: " + std::to_string(currentHits));
-    if (currentHits == hexmoraHitItem) completionSequence = StartSequence(CompleteObjective(LevelUpSound, LevelUp, successPanel));
+    if (currentHits == hexmoraHitItem)
+        completionSequence = StartSequence(CompleteObjective(LevelUpSound, LevelUp, successPanel));
 }
 
 } // namespace zorvik

@@ -22,8 +22,10 @@ void LevelManager::Reflect(engine::TypeBuilder<LevelManager>& t) {
 
 void LevelManager::Start() {
     WarnMissingParts(*this, "LevelManager",
-                     {{"breakItemCounterText", bool(breakItemCounterText)}, {"successPanel", bool(successPanel)},
-                      {"LevelUpSound", bool(LevelUpSound)}, {"LevelUp", bool(LevelUp)},
+                     {{"breakItemCounterText", bool(breakItemCounterText)},
+                      {"successPanel", bool(successPanel)},
+                      {"LevelUpSound", bool(LevelUpSound)},
+                      {"LevelUp", bool(LevelUp)},
                       {"levelDescriptionText", bool(levelDescriptionText)}});
     SetPartShown(successPanel, false);
     if (engine::Text* label = levelDescriptionText.Get()) {

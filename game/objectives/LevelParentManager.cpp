@@ -33,7 +33,8 @@ void LevelParentManager::Awake() {
 }
 
 void LevelParentManager::Start() {
-    if (!levelText) world().log().Warning("LevelParentManager '" + name() + "' has no levelText; the level number is not shown.");
+    if (!levelText)
+        world().log().Warning("LevelParentManager '" + name() + "' has no levelText; the level number is not shown.");
     ActivateLevel(currentLevelIndex);
 }
 

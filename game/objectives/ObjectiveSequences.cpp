@@ -29,7 +29,8 @@ void WarnMissingParts(engine::Component& owner, std::string_view typeName,
     for (const auto& [field, set] : parts)
         if (!set) missing += (missing.empty() ? "" : ", ") + std::string(field);
     if (missing.empty()) return;
-    owner.world().log().Warning(std::string(typeName) + " '" + owner.name() + "' has no " + missing + "; what needs them is skipped.");
+    owner.world().log().Warning(std::string(typeName) + " '" + owner.name() + "' has no " + missing +
+                                "; what needs them is skipped.");
 }
 
 // Parameters are taken by value: the coroutine outlives the caller's arguments.
@@ -46,7 +47,8 @@ engine::Sequence RevealDescription(engine::Ref<engine::Text> label, std::string 
     }
 }
 
-engine::Sequence CompleteObjective(engine::Ref<engine::AudioSource> levelUpSound, engine::Ref<engine::GameObject> levelUp,
+engine::Sequence CompleteObjective(engine::Ref<engine::AudioSource> levelUpSound,
+                                   engine::Ref<engine::GameObject> levelUp,
                                    engine::Ref<engine::GameObject> successPanel) {
     if (Hexmora* enemy = Hexmora::instance.Get(); enemy && enemy->isChasing) enemy->StopChase();
     if (engine::AudioSource* sound = levelUpSound.Get()) sound->Play();

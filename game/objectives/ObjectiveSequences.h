@@ -29,7 +29,8 @@ engine::Sequence RevealDescription(engine::Ref<engine::Text> label, std::string 
 
 // Stops the main enemy's chase, shows the banner with its sound for 2 s of game time, then the
 // success panel. Missing parts are skipped.
-engine::Sequence CompleteObjective(engine::Ref<engine::AudioSource> levelUpSound, engine::Ref<engine::GameObject> levelUp,
+engine::Sequence CompleteObjective(engine::Ref<engine::AudioSource> levelUpSound,
+                                   engine::Ref<engine::GameObject> levelUp,
                                    engine::Ref<engine::GameObject> successPanel);
 
 // Shows or hides an optional object.

@@ -5,7 +5,6 @@
 #include "engine/services/SettingsStore.h"
 #include "game/objectives/StoredValues.h"
 
-
 namespace zorvik {
 
 void PlayerPrefManager::Reflect(engine::TypeBuilder<PlayerPrefManager>& t) {
@@ -52,7 +51,9 @@ void PlayerPrefManager::AddToStored(std::string_view key, int amount) {
     store.Flush();
 }
 
-int PlayerPrefManager::ReadStored(std::string_view key) { return ReadStoredInt(world().settings(), world().log(), key); }
+int PlayerPrefManager::ReadStored(std::string_view key) {
+    return ReadStoredInt(world().settings(), world().log(), key);
+}
 
 void PlayerPrefManager::SetGameCoins(int coins) { AddToStored(kCoinsKey, coins); }
 void PlayerPrefManager::SetGameDiamonds(int diamond) { AddToStored(kDiamondsKey, diamond); }

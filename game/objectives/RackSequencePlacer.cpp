@@ -32,7 +32,8 @@ void RackSequencePlacer::Awake() { occupied.assign(slotPoints.size(), false); }
 void RackSequencePlacer::Start() { LoadRack(); }
 
 bool RackSequencePlacer::IsOccupied(int slotIndex) const {
-    return slotIndex >= 0 && static_cast<size_t>(slotIndex) < occupied.size() && occupied[static_cast<size_t>(slotIndex)];
+    return slotIndex >= 0 && static_cast<size_t>(slotIndex) < occupied.size() &&
+           occupied[static_cast<size_t>(slotIndex)];
 }
 
 bool RackSequencePlacer::HasEmptySlot() const {
@@ -97,7 +98,8 @@ void RackSequencePlacer::LoadRack() {
                         " has no placement point; cannot rebuild " + id);
             continue;
         }
-        engine::GameObject* copy = world().Instantiate(*prefab, point->position(), point->rotation(), &point->gameObject());
+        engine::GameObject* copy = world().Instantiate(*prefab, point->position(), point->rotation(),
+                                                       &point->gameObject());
         if (!copy) {
             log.Warning("RackSequencePlacer '" + rackSaveKey + "': could not copy the template for " + id);
             continue;

@@ -17,7 +17,8 @@ inline int ReadStoredInt(const engine::SettingsStore& store, engine::Log& log, s
     int a = store.GetInt(key, 0);
     // Two different defaults coming back means the key holds another type.
     if (a != store.GetInt(key, 1)) {
-        log.Warning("Stored value '" + std::string(key) + "' is not an integer; using " + std::to_string(fallback) + ".");
+        log.Warning("Stored value '" + std::string(key) + "' is not an integer; using " + std::to_string(fallback) +
+                    ".");
         return fallback;
     }
     return a;

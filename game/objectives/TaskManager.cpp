@@ -17,7 +17,8 @@ constexpr std::string_view kCountedFormat = "{0} ({1}/{2})";
 std::string Compose(std::string_view format, std::initializer_list<std::string> args) {
     std::string out;
     for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '{' && i + 2 < format.size() && format[i + 2] == '}' && format[i + 1] >= '0' && format[i + 1] <= '9') {
+        if (format[i] == '{' && i + 2 < format.size() && format[i + 2] == '}' && format[i + 1] >= '0' &&
+            format[i + 1] <= '9') {
             size_t n = static_cast<size_t>(format[i + 1] - '0');
             if (n < args.size()) {
                 out += *(args.begin() + n);
@@ -108,7 +109,9 @@ void TaskManager::UpdateTaskUI() {
     ClampIndex();
     const TaskData& task = tasks[static_cast<size_t>(currentTaskIndex)];
     if (task.taskType == TaskType::PickGun) label->SetText(task.taskDescription);
-    else label->SetText(Compose(kCountedFormat, {task.taskDescription, std::to_string(currentProgress), std::to_string(task.targetCount)}));
+    else
+        label->SetText(Compose(
+            kCountedFormat, {task.taskDescription, std::to_string(currentProgress), std::to_string(task.targetCount)}));
 }
 
 void TaskManager::CompleteTask() {

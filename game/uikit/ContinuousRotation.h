@@ -9,7 +9,7 @@ namespace zorvik {
 
 class ContinuousRotation : public engine::Component {
 public:
-    float rotationSpeed = 50;  // degrees per second
+    float rotationSpeed = 50; // degrees per second
 
     static void Reflect(engine::TypeBuilder<ContinuousRotation>& t);
 

@@ -33,7 +33,7 @@ void HorrorLightFlicker::Start() {
 engine::Sequence HorrorLightFlicker::Flicker() {
     while (true) {
         engine::Light* light = flickerLight.Get();
-        if (!light) co_return;  // the light was destroyed under us
+        if (!light) co_return; // the light was destroyed under us
         light->SetEnabled(!light->enabled());
         co_await engine::WaitSeconds(world().random().RangeFloat(minTime, maxTime));
     }

@@ -14,8 +14,8 @@ class HorrorLightFlicker : public engine::Component {
 public:
     // The light to flicker; the light on this object when left unset.
     engine::Ref<engine::Light> flickerLight;
-    float minTime = 0.05f;  // seconds
-    float maxTime = 0.5f;   // seconds
+    float minTime = 0.05f; // seconds
+    float maxTime = 0.5f;  // seconds
 
     static void Reflect(engine::TypeBuilder<HorrorLightFlicker>& t);
 

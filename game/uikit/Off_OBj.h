@@ -14,7 +14,7 @@ namespace zorvik {
 
 class Off_OBj : public engine::Component {
 public:
-    engine::Ref<engine::GameObject> Obj;  // optional
+    engine::Ref<engine::GameObject> Obj; // optional
 
     static void Reflect(engine::TypeBuilder<Off_OBj>& t);
 

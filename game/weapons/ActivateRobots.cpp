@@ -30,8 +30,10 @@ engine::Sequence ActivateRobots::ActivationLoop() {
         // The row may have shrunk while the loop was off.
         if (currentIndex < 0 || currentIndex >= count) currentIndex = 0;
         int previous = (currentIndex - 1 + count) % count;
-        if (engine::GameObject* shown = gameObjectsToActivate[static_cast<size_t>(currentIndex)].Get()) shown->SetActive(true);
-        if (engine::GameObject* hidden = gameObjectsToActivate[static_cast<size_t>(previous)].Get()) hidden->SetActive(false);
+        if (engine::GameObject* shown = gameObjectsToActivate[static_cast<size_t>(currentIndex)].Get())
+            shown->SetActive(true);
+        if (engine::GameObject* hidden = gameObjectsToActivate[static_cast<size_t>(previous)].Get())
+            hidden->SetActive(false);
         currentIndex = (currentIndex + 1) % count;
         co_await engine::WaitSeconds(activationInterval);
     }

@@ -42,7 +42,7 @@ void EnemyHealth::UpdateHealthBar() {
 
 engine::Sequence EnemyHealth::ChaseSequence() {
     isChasing = true;
-    nextRepathTime = 0;  // the first request of a chase goes out at once
+    nextRepathTime = 0; // the first request of a chase goes out at once
     if ((!agent || !player) && !warnedNoChase) {
         warnedNoChase = true;
         world().log().Warning("EnemyHealth on '" + name() + "' has no " + (agent ? "player" : "agent") +

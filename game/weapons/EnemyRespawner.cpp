@@ -23,7 +23,8 @@ void EnemyRespawner::Start() { SpawnInitialEnemies(); }
 void EnemyRespawner::SpawnInitialEnemies() {
     for (int i = 0; i < numberOfEnemiesToSpawn; ++i) {
         // An empty entry counts as a missing point.
-        engine::Transform* point = i < static_cast<int>(spawnPoints.size()) ? spawnPoints[static_cast<size_t>(i)].Get() : nullptr;
+        engine::Transform* point = i < static_cast<int>(spawnPoints.size()) ? spawnPoints[static_cast<size_t>(i)].Get()
+                                                                            : nullptr;
         if (!point) {
             world().log().Warning("Not enough spawn points for the number of enemies.");
             continue;

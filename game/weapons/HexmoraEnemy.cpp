@@ -15,8 +15,7 @@ void HexmoraEnemy::Reflect(engine::TypeBuilder<HexmoraEnemy>& t) {
 void HexmoraEnemy::Start() {
     enemyHealth = GetComponent<EnemyHealth>();
     hexmoraSpawner = Hexmora::instance;
-    if (!enemyHealth)
-        world().log().Warning("HexmoraEnemy on '" + name() + "' has no EnemyHealth on the same object.");
+    if (!enemyHealth) world().log().Warning("HexmoraEnemy on '" + name() + "' has no EnemyHealth on the same object.");
 }
 
 void HexmoraEnemy::OnCollisionEnter(const engine::Collision& collision) {

@@ -54,7 +54,8 @@ engine::Sequence LaserGun::FireLoop() {
 void LaserGun::FireLaser() {
     engine::Camera* camera = engine::Camera::main(world());
     if (!camera) {
-        if (!warnedNoCamera) world().log().Warning("LaserGun '" + name() + "' finds no main camera to aim with; not firing.");
+        if (!warnedNoCamera)
+            world().log().Warning("LaserGun '" + name() + "' finds no main camera to aim with; not firing.");
         warnedNoCamera = true;
         return;
     }

@@ -17,7 +17,7 @@ public:
     int downs = 0;
     int ups = 0;
     int clicks = 0;
-    std::string loadScene;  // loaded on click when set
+    std::string loadScene; // loaded on click when set
 
     static void Reflect(TypeBuilder<ScenarioButton>& t) {
         t.Field("downs", &ScenarioButton::downs)

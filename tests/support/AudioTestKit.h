@@ -22,8 +22,13 @@ inline std::string MakeWav(double seconds, int rate = 8000, int channels = 1) {
     auto frames = static_cast<uint32_t>(std::llround(seconds * rate));
     uint32_t dataBytes = frames * static_cast<uint32_t>(channels) * 2;
     std::string b;
-    auto u32 = [&b](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
-    auto u16 = [&b](uint32_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
+    auto u32 = [&b](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    auto u16 = [&b](uint32_t v) {
+        b.push_back(static_cast<char>(v));
+        b.push_back(static_cast<char>(v >> 8));
+    };
     b += "RIFF";
     u32(36 + dataBytes);
     b += "WAVEfmt ";

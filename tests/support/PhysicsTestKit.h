@@ -33,7 +33,7 @@ using testing::UseMemoryAssets;
 class Journal final : public Component, public PhysicsListener {
 public:
     std::vector<std::string>* lines = nullptr;
-    std::vector<Collision> collisions;  // copies of every collision record, in order
+    std::vector<Collision> collisions; // copies of every collision record, in order
     // Runs after recording, with the event name ("CollisionEnter", "TriggerExit", ...).
     std::function<void(Journal& self, const std::string& event, Collider& other)> react;
 
@@ -50,7 +50,7 @@ public:
             if (e == event) ++n;
         return n;
     }
-    std::vector<std::string> events;  // this journal's own event names, in order
+    std::vector<std::string> events; // this journal's own event names, in order
 
 private:
     void Hear(const std::string& event, const Collision& c) {
@@ -78,7 +78,8 @@ inline GameObject& Floor(TestWorld& tw, std::string name = "Floor") {
     return floor;
 }
 
-inline GameObject& Box(TestWorld& tw, std::string name, Vec3 position, Vec3 size = {1, 1, 1}, GameObject* parent = nullptr) {
+inline GameObject& Box(TestWorld& tw, std::string name, Vec3 position, Vec3 size = {1, 1, 1},
+                       GameObject* parent = nullptr) {
     GameObject& o = tw.Create(std::move(name), parent);
     o.transform().SetPosition(position);
     o.AddComponent<BoxCollider>()->size = size;
@@ -93,6 +94,5 @@ inline Rigidbody& Body(GameObject& o, float mass = 1, bool gravity = true) {
 }
 
 inline PhysicsWorld& Physics(TestWorld& tw) { return PhysicsWorld::Of(tw.world()); }
-
 
 } // namespace engine::physicstest

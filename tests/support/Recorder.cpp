@@ -7,7 +7,9 @@ namespace engine::testing {
 
 std::string Recorder::Label() const { return label.empty() ? gameObject().name() : label; }
 
-void Recorder::Note(std::string_view what) { TestWorld::RecordsOf(world()).push_back(Label() + "." + std::string(what)); }
+void Recorder::Note(std::string_view what) {
+    TestWorld::RecordsOf(world()).push_back(Label() + "." + std::string(what));
+}
 
 void Recorder::Ping() {
     ++pings;

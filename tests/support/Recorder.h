@@ -20,7 +20,7 @@ public:
     explicit Recorder(std::string label_) : label(std::move(label_)) {}
 
     std::string label;
-    bool recordFrameSteps = true;  // FixedUpdate, Update and LateUpdate lines
+    bool recordFrameSteps = true; // FixedUpdate, Update and LateUpdate lines
     int pings = 0;
 
     // Reflected operation for delayed calls: writes "Name.Ping".
@@ -30,7 +30,9 @@ public:
     std::string Label() const;
 
     // Runs `action` right after the step's line is written, every time the step runs.
-    void On(Step step, std::function<void(Recorder&)> action) { actions_[static_cast<size_t>(step)] = std::move(action); }
+    void On(Step step, std::function<void(Recorder&)> action) {
+        actions_[static_cast<size_t>(step)] = std::move(action);
+    }
 
     static void Reflect(TypeBuilder<Recorder>& t);
     static void Register();

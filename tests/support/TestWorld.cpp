@@ -62,7 +62,8 @@ std::string TestWorld::LoadSceneText(std::string_view text, std::string_view des
     if (!read.ok()) return read.error;
     StagedObjects staged(world_);
     std::vector<std::string> errors;
-    if (!StageBlueprint(*read.blueprint, staged, errors)) return errors.empty() ? "the scene could not be staged" : errors.front();
+    if (!StageBlueprint(*read.blueprint, staged, errors))
+        return errors.empty() ? "the scene could not be staged" : errors.front();
     world_.Commit(std::move(staged), world_.activeSceneSlot());
     return {};
 }
@@ -89,7 +90,8 @@ std::vector<std::string> Only(const std::vector<std::string>& records, std::init
     return out;
 }
 
-std::vector<std::string> Without(const std::vector<std::string>& records, std::initializer_list<std::string_view> steps) {
+std::vector<std::string> Without(const std::vector<std::string>& records,
+                                 std::initializer_list<std::string_view> steps) {
     std::vector<std::string> out;
     for (const std::string& line : records)
         if (!EndsInStep(line, steps)) out.push_back(line);

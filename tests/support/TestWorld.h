@@ -18,7 +18,7 @@ class Recorder;
 
 class TestWorld {
 public:
-    static constexpr double kFrameSeconds = 0.02;  // one fixed step per frame
+    static constexpr double kFrameSeconds = 0.02; // one fixed step per frame
 
     explicit TestWorld(WorldOptions options = {});
     ~TestWorld();
@@ -67,7 +67,7 @@ private:
         const World* world;
     };
 
-    std::vector<std::string> records_;  // outlives the world: teardown still records
+    std::vector<std::string> records_; // outlives the world: teardown still records
     Registration registration_;
     World world_;
     LogCapture log_;
@@ -76,6 +76,7 @@ private:
 // The record lines that end in one of the given steps ("Update", "Start", ...), in order.
 std::vector<std::string> Only(const std::vector<std::string>& records, std::initializer_list<std::string_view> steps);
 // The record lines that do not end in one of the given steps.
-std::vector<std::string> Without(const std::vector<std::string>& records, std::initializer_list<std::string_view> steps);
+std::vector<std::string> Without(const std::vector<std::string>& records,
+                                 std::initializer_list<std::string_view> steps);
 
 } // namespace engine::testing

@@ -31,10 +31,13 @@ constexpr float kKinematicTeleport = 1.0f;
 class OverlapFilter final : public btOverlapFilterCallback {
 public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
             return false;
-        const auto* t0 = static_cast<const ObjectTag*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
-        const auto* t1 = static_cast<const ObjectTag*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+        const auto* t0 = static_cast<const ObjectTag*>(
+            static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+        const auto* t1 = static_cast<const ObjectTag*>(
+            static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
         if (!t0 || !t1) return true;
         // A body's own triggers and meshes never meet the body.
         if (t0->ownerSerial != 0 && t0->ownerSerial == t1->ownerSerial) return false;
@@ -74,12 +77,12 @@ void EraseValue(std::vector<T*>& v, T* value) {
 int CategoryMask(int category) {
     constexpr int all = kStaticSolid | kStaticTrigger | kKinematic | kDynamic | kBodyTrigger;
     switch (category) {
-        case kStaticSolid: return kDynamic | kBodyTrigger;
-        case kStaticTrigger: return kDynamic | kKinematic | kBodyTrigger;
-        case kKinematic: return kDynamic | kStaticTrigger | kBodyTrigger;
-        case kDynamic:
-        case kBodyTrigger: return all;
-        default: return 0;
+    case kStaticSolid: return kDynamic | kBodyTrigger;
+    case kStaticTrigger: return kDynamic | kKinematic | kBodyTrigger;
+    case kKinematic: return kDynamic | kStaticTrigger | kBodyTrigger;
+    case kDynamic:
+    case kBodyTrigger: return all;
+    default: return 0;
     }
 }
 
@@ -286,39 +289,40 @@ void PhysicsScene::BuildShape(ColliderEntry& c) {
     const Vec3 s = c.scale;
     auto positive = [](float v) { return std::max(std::fabs(v), 1e-4f); };
     switch (d.kind) {
-        case Kind::Box: {
-            btVector3 half(positive(d.size.x * s.x) * 0.5f, positive(d.size.y * s.y) * 0.5f, positive(d.size.z * s.z) * 0.5f);
-            auto box = std::make_unique<btBoxShape>(half);
-            // The margin lies inside the box; keep it well inside thin boxes.
-            box->setMargin(std::min(0.04f, 0.5f * half[half.minAxis()]));
-            c.volume = 8 * half.x() * half.y() * half.z();
-            c.shape = std::move(box);
-            break;
-        }
-        case Kind::Sphere: {
-            float r = positive(d.radius * std::max({s.x, s.y, s.z}));
-            c.shape = std::make_unique<btSphereShape>(r);
-            c.volume = 4.0f / 3.0f * kPi * r * r * r;
-            break;
-        }
-        case Kind::Capsule: {
-            int axis = d.direction >= 0 && d.direction <= 2 ? d.direction : 1;
-            const float scales[3] = {s.x, s.y, s.z};
-            float along = scales[axis];
-            float across = std::max(scales[(axis + 1) % 3], scales[(axis + 2) % 3]);
-            float r = positive(d.radius * across);
-            float cylinder = std::max(0.0f, std::fabs(d.height * along) - 2 * r);
-            if (axis == 0) c.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
-            else if (axis == 2) c.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
-            else c.shape = std::make_unique<btCapsuleShape>(r, cylinder);
-            c.volume = kPi * r * r * (4.0f / 3.0f * r + cylinder);
-            break;
-        }
-        case Kind::Mesh: {
-            c.mesh = LoadMesh(d.mesh, *c.collider);
-            if (c.mesh) c.shape = std::make_unique<btScaledBvhTriangleMeshShape>(c.mesh->bvh.get(), ToBt(s));
-            break;
-        }
+    case Kind::Box: {
+        btVector3 half(positive(d.size.x * s.x) * 0.5f, positive(d.size.y * s.y) * 0.5f,
+                       positive(d.size.z * s.z) * 0.5f);
+        auto box = std::make_unique<btBoxShape>(half);
+        // The margin lies inside the box; keep it well inside thin boxes.
+        box->setMargin(std::min(0.04f, 0.5f * half[half.minAxis()]));
+        c.volume = 8 * half.x() * half.y() * half.z();
+        c.shape = std::move(box);
+        break;
+    }
+    case Kind::Sphere: {
+        float r = positive(d.radius * std::max({s.x, s.y, s.z}));
+        c.shape = std::make_unique<btSphereShape>(r);
+        c.volume = 4.0f / 3.0f * kPi * r * r * r;
+        break;
+    }
+    case Kind::Capsule: {
+        int axis = d.direction >= 0 && d.direction <= 2 ? d.direction : 1;
+        const float scales[3] = {s.x, s.y, s.z};
+        float along = scales[axis];
+        float across = std::max(scales[(axis + 1) % 3], scales[(axis + 2) % 3]);
+        float r = positive(d.radius * across);
+        float cylinder = std::max(0.0f, std::fabs(d.height * along) - 2 * r);
+        if (axis == 0) c.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+        else if (axis == 2) c.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        else c.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+        c.volume = kPi * r * r * (4.0f / 3.0f * r + cylinder);
+        break;
+    }
+    case Kind::Mesh: {
+        c.mesh = LoadMesh(d.mesh, *c.collider);
+        if (c.mesh) c.shape = std::make_unique<btScaledBvhTriangleMeshShape>(c.mesh->bvh.get(), ToBt(s));
+        break;
+    }
     }
 }
 
@@ -336,9 +340,10 @@ void PhysicsScene::Join(ColliderEntry& c) {
         } else if (mesh) {
             if (!o->kinematic) {
                 if (!c.refusedWarned)
-                    world_.log().Warning("MeshCollider on '" + c.collider->gameObject().name() + "' is under the dynamic body '" +
-                                         o->rb->gameObject().name() +
-                                         "': triangle meshes only work on static or kinematic objects, so it is left out");
+                    world_.log().Warning(
+                        "MeshCollider on '" + c.collider->gameObject().name() + "' is under the dynamic body '" +
+                        o->rb->gameObject().name() +
+                        "': triangle meshes only work on static or kinematic objects, so it is left out");
                 c.refusedWarned = true;
                 return;
             }
@@ -472,9 +477,9 @@ void PhysicsScene::UpdateMass(BodyEntry& b) {
 }
 
 uint16_t PhysicsScene::SettingsFlags(const Rigidbody& rb) {
-    return static_cast<uint16_t>(rb.useGravity | rb.isKinematic << 1 | rb.freezePositionX << 2 | rb.freezePositionY << 3 |
-                                 rb.freezePositionZ << 4 | rb.freezeRotationX << 5 | rb.freezeRotationY << 6 |
-                                 rb.freezeRotationZ << 7);
+    return static_cast<uint16_t>(rb.useGravity | rb.isKinematic << 1 | rb.freezePositionX << 2 |
+                                 rb.freezePositionY << 3 | rb.freezePositionZ << 4 | rb.freezeRotationX << 5 |
+                                 rb.freezeRotationY << 6 | rb.freezeRotationZ << 7);
 }
 
 bool PhysicsScene::SameShape(const ColliderEntry& c) {
@@ -486,11 +491,12 @@ bool PhysicsScene::SameShape(const ColliderEntry& c) {
     case ColliderEntry::Kind::Box:
         return d.kind == Collider::ShapeDesc::Kind::Box && d.size == static_cast<const BoxCollider&>(col).size;
     case ColliderEntry::Kind::Sphere:
-        return d.kind == Collider::ShapeDesc::Kind::Sphere && d.radius == static_cast<const SphereCollider&>(col).radius;
+        return d.kind == Collider::ShapeDesc::Kind::Sphere &&
+               d.radius == static_cast<const SphereCollider&>(col).radius;
     case ColliderEntry::Kind::Capsule: {
         const auto& capsule = static_cast<const CapsuleCollider&>(col);
-        return d.kind == Collider::ShapeDesc::Kind::Capsule && d.radius == capsule.radius && d.height == capsule.height &&
-               d.direction == capsule.direction;
+        return d.kind == Collider::ShapeDesc::Kind::Capsule && d.radius == capsule.radius &&
+               d.height == capsule.height && d.direction == capsule.direction;
     }
     case ColliderEntry::Kind::Other: break;
     }
@@ -586,7 +592,8 @@ void PhysicsScene::PlaceBody(BodyEntry& b) {
 
 void PhysicsScene::RebuildBodyShape(BodyEntry& b) {
     b.shapeDirty = false;
-    std::sort(b.solids.begin(), b.solids.end(), [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
+    std::sort(b.solids.begin(), b.solids.end(),
+              [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
     std::unique_ptr<btCompoundShape> old = std::move(b.compound);
     btVector3 com(0, 0, 0);
     if (b.solids.empty()) {
@@ -615,7 +622,8 @@ void PhysicsScene::RebuildBodyShape(BodyEntry& b) {
     b.com = com;
     if (!b.body) return;
     b.body->setCollisionShape(b.shape);
-    if (b.inWorld) broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(), dispatcher_.get());
+    if (b.inWorld)
+        broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(), dispatcher_.get());
     UpdateMass(b);
     // Where the object is stays put; the centre of mass may have moved within it.
     btTransform pose = ObjectPose(b.rb->gameObject().transform()) * btTransform(btQuaternion::getIdentity(), b.com);
@@ -636,7 +644,8 @@ void PhysicsScene::WakeInAabb(const btVector3& lo, const btVector3& hi) {
             auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
             if (auto* body = btRigidBody::upcast(object); body && !body->isStaticOrKinematicObject()) {
                 body->activate(true);
-                if (auto* tag = static_cast<ObjectTag*>(body->getUserPointer()); tag && tag->body) tag->body->awake = true;
+                if (auto* tag = static_cast<ObjectTag*>(body->getUserPointer()); tag && tag->body)
+                    tag->body->awake = true;
             }
             return true;
         }
@@ -710,7 +719,8 @@ bool PhysicsScene::SyncBodies(bool stepping, bool transformsChanged) {
             continue;
         }
         const Rigidbody& rb = *b.rb;
-        if (!(rb.mass == b.massSeen) || SettingsFlags(rb) != b.flagsSeen || b.gravitySeen != gravityGeneration_) ApplySettings(b, false);
+        if (!(rb.mass == b.massSeen) || SettingsFlags(rb) != b.flagsSeen || b.gravitySeen != gravityGeneration_)
+            ApplySettings(b, false);
         b.moved = transformsChanged && !b.stamp.Matches(rb.gameObject().transform(), nullptr);
         // A sleeping body nobody touched needs nothing more this step.
         b.resting = stepping && !b.moved && IsResting(b);
@@ -823,7 +833,7 @@ void PhysicsScene::PlaceBodies() {
             if (b.stamp.size() != depth) writeOrderDirty_ = true;
         }
         for (ColliderEntry* a : b.attached) PlaceOwnObject(*a);
-        if (b.awake) b.resting = false;  // woken meanwhile (a collider came or went beside it)
+        if (b.awake) b.resting = false; // woken meanwhile (a collider came or went beside it)
         b.moved = false;
     }
 }

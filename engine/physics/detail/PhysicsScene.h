@@ -60,7 +60,7 @@ struct DispatchItem;
 struct ObjectTag {
     BodyEntry* body = nullptr;
     ColliderEntry* collider = nullptr;
-    uint64_t ownerSerial = 0;  // the body it moves with; pairs within one body are skipped
+    uint64_t ownerSerial = 0; // the body it moves with; pairs within one body are skipped
 };
 
 // The transform versions from a transform up to a stop: when they no longer match, something on
@@ -117,7 +117,7 @@ struct ColliderEntry {
     bool ownerOnSameObject = false;
     bool shapeBuilt = false;
     bool inWorld = false;
-    bool joined = false;  // placed for its current owner (role says how; None when left out)
+    bool joined = false; // placed for its current owner (role says how; None when left out)
     Role role = Role::None;
     // Which built-in collider it is, so an unchanged shape is seen without a virtual call.
     enum class Kind : uint8_t { Other, Box, Sphere, Capsule } kind = Kind::Other;
@@ -125,15 +125,15 @@ struct ColliderEntry {
     Stamp stamp;
     Collider::ShapeDesc desc;
 
-    size_t index = 0;  // in the scene's collider list
+    size_t index = 0; // in the scene's collider list
     bool refusedWarned = false;
     Vec3 scale{1, 1, 1};
-    std::shared_ptr<MeshShape> mesh;  // before `shape`, which points into it
+    std::shared_ptr<MeshShape> mesh; // before `shape`, which points into it
     std::unique_ptr<btCollisionShape> shape;
     float volume = 0;
     // The shape's frame: in the owner object's frame (world units) with an owner, else in the world.
     btTransform local = btTransform::getIdentity();
-    std::unique_ptr<btCollisionObject> object;  // Role::Own only
+    std::unique_ptr<btCollisionObject> object; // Role::Own only
     ObjectTag tag;
     ListenerCache listeners;
 };
@@ -146,22 +146,22 @@ struct alignas(64) BodyEntry {
     bool useGravity = true;
     bool moved = true;
     bool wasActive = false;
-    bool awake = true;  // after the last step; what has woken it since shows as a change
-    bool resting = false;  // asleep and untouched this step: no forces, no velocity to save
+    bool awake = true;    // after the last step; what has woken it since shows as a change
+    bool resting = false; // asleep and untouched this step: no forces, no velocity to save
     bool inWorld = false;
     bool shapeDirty = true;
     // The Rigidbody's settings as last applied: while they match, applying them again changes nothing.
     float massSeen = std::numeric_limits<float>::quiet_NaN();
     uint16_t flagsSeen = 0xFFFF;
-    uint32_t gravitySeen = ~uint32_t{0};  // the scene's gravity generation
+    uint32_t gravitySeen = ~uint32_t{0}; // the scene's gravity generation
     Vec3 writtenVelocity;
     Vec3 writtenAngularVelocity;
     Vec3 preStepVelocity;
 
     // Read on every step too, in the next line.
-    std::unique_ptr<btCompoundShape> compound;  // before `body`, which points at it
+    std::unique_ptr<btCompoundShape> compound; // before `body`, which points at it
     std::unique_ptr<btRigidBody> body;
-    std::vector<ColliderEntry*> attached;  // own objects that follow the body
+    std::vector<ColliderEntry*> attached; // own objects that follow the body
     float mass = 1;
     Stamp stamp;
     btVector3 linearFactor{1, 1, 1};
@@ -173,8 +173,8 @@ struct alignas(64) BodyEntry {
     size_t index = 0;
     ObjectTag tag;
     btCollisionShape* shape = nullptr;
-    std::vector<ColliderEntry*> solids;    // the shape's children, in this order
-    btVector3 com{0, 0, 0};  // centre of mass in the object's frame
+    std::vector<ColliderEntry*> solids; // the shape's children, in this order
+    btVector3 com{0, 0, 0};             // centre of mass in the object's frame
     bool massWarned = false;
     int depth = 0;
     ListenerCache listeners;
@@ -188,14 +188,14 @@ enum class PairKind : uint8_t { Collision, Trigger };
 // compound's children against one mesh, say) has a record for each, side by side once sorted.
 struct PairRecord {
     uint64_t lo = 0;
-    uint64_t hiKind = 0;  // the higher id times two, plus one for a trigger pair
-    ColliderEntry* a = nullptr;  // valid while the step's pairs are gathered and diffed
+    uint64_t hiKind = 0;        // the higher id times two, plus one for a trigger pair
+    ColliderEntry* a = nullptr; // valid while the step's pairs are gathered and diffed
     ColliderEntry* b = nullptr;
     uint64_t serialA = 0;
     uint64_t serialB = 0;
-    Vec3 relativeVelocity;  // a's velocity minus b's, from the step the pair first touched
+    Vec3 relativeVelocity; // a's velocity minus b's, from the step the pair first touched
     const btPersistentManifold* manifold = nullptr;
-    int childA = -1;  // compound child index on a's side of the manifold, -1 for any
+    int childA = -1; // compound child index on a's side of the manifold, -1 for any
     int childB = -1;
     bool aIsBody0 = true;
 
@@ -313,13 +313,13 @@ private:
     void Deliver(const DispatchItem& item, int side, PhysicsListener& listener, Collision& collision);
 
     World& world_;
-    uint64_t seenTransformChanges_ = ~uint64_t{0};  // the world's transform change count at the last sync
+    uint64_t seenTransformChanges_ = ~uint64_t{0}; // the world's transform change count at the last sync
     // The last sync found every body asleep and untouched and nothing else changed: a step that
     // leaves every body asleep cannot change the touching pairs either.
     bool quietSync_ = false;
-    bool anyAwake_ = true;  // some body was awake after the last write-back
-    uint32_t gravityGeneration_ = 0;  // bumped on every gravity change
-    uint64_t syncedRemovals_ = 0;     // removals_ at the end of the last sync
+    bool anyAwake_ = true;           // some body was awake after the last write-back
+    uint32_t gravityGeneration_ = 0; // bumped on every gravity change
+    uint64_t syncedRemovals_ = 0;    // removals_ at the end of the last sync
     Vec3 gravity_{0, -9.81f, 0};
 
     // Declared in construction order, so they are torn down in reverse.
@@ -333,9 +333,9 @@ private:
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;
     std::vector<std::unique_ptr<BodyEntry>> bodies_;
-    std::vector<BodyEntry*> writeOrder_;  // bodies, parents before children
+    std::vector<BodyEntry*> writeOrder_; // bodies, parents before children
     std::vector<BodyEntry*> written_;
-    std::unordered_map<uint64_t, ColliderEntry*> liveColliders_;  // by serial; looked up, never walked
+    std::unordered_map<uint64_t, ColliderEntry*> liveColliders_; // by serial; looked up, never walked
     uint64_t nextSerial_ = 1;
     bool structureDirty_ = true;
     bool topologyDirty_ = false;
@@ -345,19 +345,21 @@ private:
     std::vector<std::unique_ptr<btCollisionShape>> graveyard_;
     std::vector<std::shared_ptr<MeshShape>> graveyardMeshes_;
 
-    std::vector<PairRecord> pairs_;    // last step's, sorted
-    std::vector<PairRecord> current_;  // this step's, sorted
+    std::vector<PairRecord> pairs_;   // last step's, sorted
+    std::vector<PairRecord> current_; // this step's, sorted
     std::vector<PairRecord> next_;
-    uint64_t pairsRemovals_ = 0;       // removals_ when pairs_ was made: its entry pointers hold while equal
-    uint64_t removals_ = 0;  // colliders and bodies taken out so far; while it stands, every entry seen lives
+    uint64_t pairsRemovals_ = 0; // removals_ when pairs_ was made: its entry pointers hold while equal
+    uint64_t removals_ = 0;      // colliders and bodies taken out so far; while it stands, every entry seen lives
 };
 
 // Inline: it runs for every body on every step.
 inline bool PhysicsScene::IsResting(const BodyEntry& b) {
     const Rigidbody& rb = *b.rb;
-    return !b.awake && !b.kinematic && rb.velocity == b.writtenVelocity && rb.angularVelocity == b.writtenAngularVelocity &&
-           (!rb.hasPending_ || (rb.pendingForce_ == Vec3{} && rb.pendingTorque_ == Vec3{} && rb.pendingAcceleration_ == Vec3{} &&
-                                rb.pendingAngularAcceleration_ == Vec3{} && rb.pendingAngularImpulse_ == Vec3{}));
+    return !b.awake && !b.kinematic && rb.velocity == b.writtenVelocity &&
+           rb.angularVelocity == b.writtenAngularVelocity &&
+           (!rb.hasPending_ ||
+            (rb.pendingForce_ == Vec3{} && rb.pendingTorque_ == Vec3{} && rb.pendingAcceleration_ == Vec3{} &&
+             rb.pendingAngularAcceleration_ == Vec3{} && rb.pendingAngularImpulse_ == Vec3{}));
 }
 
 } // namespace detail

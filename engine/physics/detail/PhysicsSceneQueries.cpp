@@ -21,7 +21,7 @@ bool MayPass(const btBroadphaseProxy* proxy, const PhysicsScene& scene, const Qu
     const auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
     if (!tag) return false;
     if (tag->collider) return scene.Passes(*tag->collider, filter);
-    return tag->body && !tag->body->solids.empty();  // children are filtered one by one
+    return tag->body && !tag->body->solids.empty(); // children are filtered one by one
 }
 
 // Where a ray of `length` along `dir` (unit) from `from` leaves the box; false when it misses it.
@@ -88,31 +88,32 @@ float PhysicsScene::DistanceToBody(const Rigidbody& rb, Vec3 point) {
         float d = 0;
         const btCollisionShape* shape = s->shape.get();
         switch (shape->getShapeType()) {
-            case BOX_SHAPE_PROXYTYPE: {
-                btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-                btVector3 c(btClamped(q.x(), -half.x(), half.x()), btClamped(q.y(), -half.y(), half.y()),
-                            btClamped(q.z(), -half.z(), half.z()));
-                d = (q - c).length();
-                break;
-            }
-            case SPHERE_SHAPE_PROXYTYPE:
-                d = std::max(0.0f, q.length() - static_cast<const btSphereShape*>(shape)->getRadius());
-                break;
-            case CAPSULE_SHAPE_PROXYTYPE: {
-                const auto* capsule = static_cast<const btCapsuleShape*>(shape);
-                int up = capsule->getUpAxis();
-                btVector3 c(0, 0, 0);
-                c[up] = btClamped(q[up], -capsule->getHalfHeight(), capsule->getHalfHeight());
-                d = std::max(0.0f, (q - c).length() - capsule->getRadius());
-                break;
-            }
-            default: {
-                btVector3 lo, hi;
-                shape->getAabb(frame, lo, hi);
-                btVector3 c(btClamped(p.x(), lo.x(), hi.x()), btClamped(p.y(), lo.y(), hi.y()), btClamped(p.z(), lo.z(), hi.z()));
-                d = (p - c).length();
-                break;
-            }
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            btVector3 c(btClamped(q.x(), -half.x(), half.x()), btClamped(q.y(), -half.y(), half.y()),
+                        btClamped(q.z(), -half.z(), half.z()));
+            d = (q - c).length();
+            break;
+        }
+        case SPHERE_SHAPE_PROXYTYPE:
+            d = std::max(0.0f, q.length() - static_cast<const btSphereShape*>(shape)->getRadius());
+            break;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            int up = capsule->getUpAxis();
+            btVector3 c(0, 0, 0);
+            c[up] = btClamped(q[up], -capsule->getHalfHeight(), capsule->getHalfHeight());
+            d = std::max(0.0f, (q - c).length() - capsule->getRadius());
+            break;
+        }
+        default: {
+            btVector3 lo, hi;
+            shape->getAabb(frame, lo, hi);
+            btVector3 c(btClamped(p.x(), lo.x(), hi.x()), btClamped(p.y(), lo.y(), hi.y()),
+                        btClamped(p.z(), lo.z(), hi.z()));
+            d = (p - c).length();
+            break;
+        }
         }
         best = std::min(best, d);
     }
@@ -130,7 +131,8 @@ struct RayHitRecord {
 };
 
 btVector3 WorldNormal(const btCollisionWorld::LocalRayResult& r, bool normalInWorld) {
-    return normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return normalInWorld ? r.m_hitNormalLocal
+                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
 }
 
 class ClosestRay final : public btCollisionWorld::RayResultCallback {
@@ -139,7 +141,8 @@ public:
     bool needsCollision(btBroadphaseProxy* proxy) const override { return MayPass(proxy, scene_, filter_); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
-        ColliderEntry* c = PhysicsScene::Resolve(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        ColliderEntry* c = PhysicsScene::Resolve(r.m_collisionObject,
+                                                 r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
         if (!c || !scene_.Passes(*c, filter_)) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
@@ -158,7 +161,8 @@ public:
     EveryRay(const PhysicsScene& scene, const QueryFilter& filter) : scene_(scene), filter_(filter) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override { return MayPass(proxy, scene_, filter_); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        ColliderEntry* c = PhysicsScene::Resolve(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        ColliderEntry* c = PhysicsScene::Resolve(r.m_collisionObject,
+                                                 r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
         if (!c || !scene_.Passes(*c, filter_)) return m_closestHitFraction;
         m_collisionObject = r.m_collisionObject;
         // One hit a collider: a mesh is met at several triangles, keep the nearest.
@@ -207,7 +211,8 @@ static bool PrepareCast(btDbvtBroadphase& broadphase, Vec3 origin, Vec3& directi
     return true;
 }
 
-std::optional<RaycastHit> PhysicsScene::Raycast(Vec3 origin, Vec3 direction, float maxDistance, const QueryFilter& filter) {
+std::optional<RaycastHit> PhysicsScene::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                const QueryFilter& filter) {
     SyncIfChanged();
     if (colliders_.empty()) return std::nullopt;
     float length = maxDistance;
@@ -220,7 +225,8 @@ std::optional<RaycastHit> PhysicsScene::Raycast(Vec3 origin, Vec3 direction, flo
     return MakeHit(*callback.hit.collider, from.lerp(to, f), callback.hit.normal, f * length);
 }
 
-std::vector<RaycastHit> PhysicsScene::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, const QueryFilter& filter) {
+std::vector<RaycastHit> PhysicsScene::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 const QueryFilter& filter) {
     SyncIfChanged();
     std::vector<RaycastHit> out;
     if (colliders_.empty()) return out;
@@ -230,7 +236,8 @@ std::vector<RaycastHit> PhysicsScene::RaycastAll(Vec3 origin, Vec3 direction, fl
     EveryRay callback(*this, filter);
     dynamics_->rayTest(from, to, callback);
     out.reserve(callback.hits.size());
-    for (const RayHitRecord& h : callback.hits) out.push_back(MakeHit(*h.collider, from.lerp(to, h.fraction), h.normal, h.fraction * length));
+    for (const RayHitRecord& h : callback.hits)
+        out.push_back(MakeHit(*h.collider, from.lerp(to, h.fraction), h.normal, h.fraction * length));
     return out;
 }
 
@@ -250,7 +257,8 @@ public:
         bool firstIsProbe = w0->getCollisionObject() == &probe_;
         const btCollisionObject* other = firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
         ColliderEntry* c = PhysicsScene::Resolve(other, firstIsProbe ? index1 : index0);
-        if (c && scene_.Passes(*c, filter_) && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+        if (c && scene_.Passes(*c, filter_) && std::find(found.begin(), found.end(), c) == found.end())
+            found.push_back(c);
         return 0;
     }
     std::vector<ColliderEntry*> found;
@@ -268,13 +276,15 @@ public:
     bool needsCollision(btBroadphaseProxy* proxy) const override { return MayPass(proxy, scene_, filter_); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
-        ColliderEntry* c = PhysicsScene::Resolve(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        ColliderEntry* c = PhysicsScene::Resolve(r.m_hitCollisionObject,
+                                                 r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
         if (!c || !scene_.Passes(*c, filter_)) return m_closestHitFraction;
         if (std::find(skip_.begin(), skip_.end(), c) != skip_.end()) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         hit = c;
-        point = r.m_hitPointLocal;  // Bullet gives the point in world space here
-        normal = normalInWorld ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        point = r.m_hitPointLocal; // Bullet gives the point in world space here
+        normal = normalInWorld ? r.m_hitNormalLocal
+                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
     ColliderEntry* hit = nullptr;
@@ -299,7 +309,8 @@ std::vector<Collider*> PhysicsScene::OverlapSphere(Vec3 center, float radius, co
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
     OverlapCollector collector(*this, filter, probe);
     dynamics_->contactTest(&probe, collector);
-    std::sort(collector.found.begin(), collector.found.end(), [](const ColliderEntry* a, const ColliderEntry* b) { return a->id < b->id; });
+    std::sort(collector.found.begin(), collector.found.end(),
+              [](const ColliderEntry* a, const ColliderEntry* b) { return a->id < b->id; });
     out.reserve(collector.found.size());
     for (ColliderEntry* c : collector.found) out.push_back(c->collider);
     return out;

@@ -27,15 +27,15 @@ struct DispatchItem {
     uint64_t serialA;
     uint64_t serialB;
     Vec3 relativeVelocity;
-    std::vector<ContactPoint> contacts;  // seen from a
+    std::vector<ContactPoint> contacts; // seen from a
 };
 
 void PhysicsScene::Step(double dt) {
     Sync(true);
     if (bodies_.empty() && pairs_.empty() && colliders_.empty()) return;
-    if (!quietSync_) {  // else every body rests
+    if (!quietSync_) { // else every body rests
         for (auto& b : bodies_) {
-            if (b->resting) continue;  // settled in the sync, while its fields were at hand
+            if (b->resting) continue; // settled in the sync, while its fields were at hand
             ApplyForcesAndVelocities(*b, dt);
         }
     }
@@ -57,7 +57,8 @@ void PhysicsScene::ApplyForcesAndVelocities(BodyEntry& b, double dt) {
         rb.pendingAngularAcceleration_ = rb.pendingAngularImpulse_ = Vec3{};
         rb.hasPending_ = false;
         // What Bullet will give it for this step: from its last pose to this one.
-        b.preStepVelocity = FromBt((body.getWorldTransform().getOrigin() - body.getInterpolationWorldTransform().getOrigin()) / step);
+        b.preStepVelocity = FromBt(
+            (body.getWorldTransform().getOrigin() - body.getInterpolationWorldTransform().getOrigin()) / step);
         b.wasActive = true;
         return;
     }
@@ -149,11 +150,13 @@ bool Untouched(const btCollisionObject* o) {
 
 } // namespace
 
-void PhysicsScene::AddPair(ColliderEntry* c0, ColliderEntry* c1, const btPersistentManifold* m, int child0, int child1) {
+void PhysicsScene::AddPair(ColliderEntry* c0, ColliderEntry* c1, const btPersistentManifold* m, int child0,
+                           int child1) {
     bool trigger = c0->trigger || c1->trigger;
     // A trigger meets what has a body; a contact needs a dynamic body on one side.
-    bool valid = trigger ? (c0->owner || c1->owner) : ((c0->owner && c0->owner->dynamic()) || (c1->owner && c1->owner->dynamic()));
-    if (!valid) return;  // doomed objects stay in the set; they are never told, and leave silently
+    bool valid = trigger ? (c0->owner || c1->owner)
+                         : ((c0->owner && c0->owner->dynamic()) || (c1->owner && c1->owner->dynamic()));
+    if (!valid) return; // doomed objects stay in the set; they are never told, and leave silently
     bool zeroIsLo = c0->id < c1->id;
     PairRecord& r = current_.emplace_back();
     r.a = zeroIsLo ? c0 : c1;
@@ -210,17 +213,20 @@ void PhysicsScene::GatherPairs() {
     std::sort(current_.begin(), current_.end());
 }
 
-void PhysicsScene::AppendContacts(const PairRecord* first, const PairRecord* last, std::vector<ContactPoint>& out) const {
+void PhysicsScene::AppendContacts(const PairRecord* first, const PairRecord* last,
+                                  std::vector<ContactPoint>& out) const {
     for (const PairRecord* r = first; r != last; ++r) {
         const btPersistentManifold& m = *r->manifold;
         int child0 = r->aIsBody0 ? r->childA : r->childB;
         int child1 = r->aIsBody0 ? r->childB : r->childA;
         for (int j = 0; j < m.getNumContacts(); ++j) {
             const btManifoldPoint& pt = m.getContactPoint(j);
-            if (!Touching(pt) || (child0 >= 0 && pt.m_index0 != child0) || (child1 >= 0 && pt.m_index1 != child1)) continue;
+            if (!Touching(pt) || (child0 >= 0 && pt.m_index0 != child0) || (child1 >= 0 && pt.m_index1 != child1))
+                continue;
             // Bullet's normal points from body 1 to body 0; ours from b to a.
             btVector3 normal = r->aIsBody0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
-            out.push_back({FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), FromBt(normal), pt.getDistance()});
+            out.push_back({FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), FromBt(normal),
+                           pt.getDistance()});
         }
     }
 }
@@ -236,10 +242,12 @@ std::vector<DispatchItem> PhysicsScene::DiffPairs() {
         if (c.listeners.Any(c.collider->gameObject())) return true;
         return c.owner && !c.ownerOnSameObject && c.owner->listeners.Any(c.owner->rb->gameObject());
     };
-    auto velocityOf = [](const ColliderEntry& c) { return c.owner ? ToBt(c.owner->preStepVelocity) : btVector3(0, 0, 0); };
+    auto velocityOf = [](const ColliderEntry& c) {
+        return c.owner ? ToBt(c.owner->preStepVelocity) : btVector3(0, 0, 0);
+    };
     // [first, last) are the records of one pair this step (none for an exit).
-    auto queue = [&](DispatchItem::Type type, const PairRecord& r, ColliderEntry& a, ColliderEntry& b, const PairRecord* first,
-                     const PairRecord* last) {
+    auto queue = [&](DispatchItem::Type type, const PairRecord& r, ColliderEntry& a, ColliderEntry& b,
+                     const PairRecord* first, const PairRecord* last) {
         if (!listening(a) && !listening(b)) return;
         DispatchItem& item = items.emplace_back();
         item = {type, r.kind(), &a, &b, r.serialA, r.serialB, r.relativeVelocity, {}};
@@ -277,7 +285,7 @@ std::vector<DispatchItem> PhysicsScene::DiffPairs() {
     while (i < pairs_.size() || j < current_.size()) {
         if (j == current_.size() || (i < pairs_.size() && pairs_[i] < current_[j])) {
             PairRecord& before = pairs_[i++];
-            if (carried(before)) next_.push_back(before);  // no stays while both sleep, as is common
+            if (carried(before)) next_.push_back(before); // no stays while both sleep, as is common
             else exit(before);
             continue;
         }
@@ -343,10 +351,12 @@ void PhysicsScene::Dispatch(std::vector<DispatchItem>& items) {
                 mine = side == 0 ? item.a : item.b;
                 if (PhysicsListener::generation() != listenersBefore) {
                     // Still one of the listeners where it was found?
-                    const GameObject* where = r.onBody ? (mine->owner ? &mine->owner->rb->gameObject() : nullptr) : &mine->collider->gameObject();
+                    const GameObject* where = r.onBody ? (mine->owner ? &mine->owner->rb->gameObject() : nullptr)
+                                                       : &mine->collider->gameObject();
                     if (!where) continue;
                     const auto& now = r.onBody ? mine->owner->listeners.Get(*where) : mine->listeners.Get(*where);
-                    if (std::none_of(now.begin(), now.end(), [&](const ListenerCache::Entry& e) { return e.component == r.component; }))
+                    if (std::none_of(now.begin(), now.end(),
+                                     [&](const ListenerCache::Entry& e) { return e.component == r.component; }))
                         continue;
                 }
                 if (!r.component->isActiveAndEnabled()) continue;

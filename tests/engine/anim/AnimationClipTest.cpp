@@ -38,8 +38,12 @@ TEST(AnimationClipTest, KeysInterpolateLinearlyAndHoldPastTheEnds) {
         float scaleY;
     };
     const Case cases[] = {
-        {-1, {0, 0, 0}, 0, 1},     {0, {0, 0, 0}, 0, 1},          {0.5f, {5, 0, 0}, 22.5f, 1.5f},
-        {1, {10, 0, 0}, 45, 2},    {1.5f, {10, 10, 0}, 67.5f, 2.5f}, {2, {10, 20, 0}, 90, 3},
+        {-1, {0, 0, 0}, 0, 1},
+        {0, {0, 0, 0}, 0, 1},
+        {0.5f, {5, 0, 0}, 22.5f, 1.5f},
+        {1, {10, 0, 0}, 45, 2},
+        {1.5f, {10, 10, 0}, 67.5f, 2.5f},
+        {2, {10, 20, 0}, 90, 3},
         {3, {10, 20, 0}, 90, 3},
     };
     for (const Case& c : cases) {
@@ -64,11 +68,9 @@ TEST(AnimationClipTest, RotationsSlerpTheShortWayAndEulerCurvesTurnTheLongWay) {
         float yaw;
     };
     const Case cases[] = {
-        {0, 0.5f, -45},  // 0 to 270 as rotations is 90 degrees the other way
-        {0, 1, -90},
-        {1, 0.5f, 135},  // Euler degrees interpolate as numbers
-        {1, 0.25f, 67.5f},
-        {2, 0.5f, 45},   // quaternion keys
+        {0, 0.5f, -45},                    // 0 to 270 as rotations is 90 degrees the other way
+        {0, 1, -90},       {1, 0.5f, 135}, // Euler degrees interpolate as numbers
+        {1, 0.25f, 67.5f}, {2, 0.5f, 45},  // quaternion keys
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("curve " + std::to_string(c.curve) + " at " + std::to_string(c.time));
@@ -110,9 +112,8 @@ TEST(AnimationClipTest, EventsFireWhenPlaybackPassesThem) {
         std::vector<uint16_t> fired;
     };
     const std::vector<Case> cases = {
-        {WrapMode::Once, 0, 0.2, true, {0}},        // the first step after a start includes it
-        {WrapMode::Once, 0, 0.2, false, {}},
-        {WrapMode::Once, 0.3, 0.5, false, {1}},
+        {WrapMode::Once, 0, 0.2, true, {0}}, // the first step after a start includes it
+        {WrapMode::Once, 0, 0.2, false, {}},        {WrapMode::Once, 0.3, 0.5, false, {1}},
         {WrapMode::Once, 0.4, 0.6, false, {}},      // passed in the step before
         {WrapMode::Once, 1.2, 1.6, false, {}},      // a finished clip fires nothing more
         {WrapMode::Loop, 0.9, 1.45, false, {0, 1}}, // the next cycle's events
@@ -141,14 +142,17 @@ TEST(AnimationClipTest, BadClipTextIsRefusedWithWhatAndWhere) {
         {R"([1, 2])", "expected a clip object"},
         {R"({"lenght": 1})", "unknown field 'lenght'"},
         {R"({"wrapMode": "forever"})", "\"wrapMode\" must be one of"},
-        {R"({"curves": [{"property": "localColor", "keys": [{"time": 0, "value": 1}]}]})", "\"property\" must be one of"},
-        {R"({"curves": [{"property": "localScale", "keys": []}]})", "curve 0 ('' localScale): \"keys\" must be a non-empty"},
+        {R"({"curves": [{"property": "localColor", "keys": [{"time": 0, "value": 1}]}]})",
+         "\"property\" must be one of"},
+        {R"({"curves": [{"property": "localScale", "keys": []}]})",
+         "curve 0 ('' localScale): \"keys\" must be a non-empty"},
         {R"({"curves": [{"property": "localPosition", "keys": [{"time": 1, "value": [0,0,0]}, {"time": 0.5, "value": [0,0,0]}]}]})",
          "key 1: time 0.5 comes before the previous key's"},
         {R"({"curves": [{"path": "Arm", "property": "localRotation", "keys": [{"time": 0, "value": [1, 2]}]}]})",
          "curve 0 ('Arm' localRotation), key 0: expected Euler degrees [x, y, z] or a quaternion"},
         {R"({"curves": [{"property": "localRotation", "keys": [{"time": 0, "value": [0, 0, 0, 0]}]}]})", "length 0"},
-        {R"({"curves": [{"property": "localPosition.x", "keys": [{"time": 0, "value": [1, 2, 3]}]}]})", "expected a number"},
+        {R"({"curves": [{"property": "localPosition.x", "keys": [{"time": 0, "value": [1, 2, 3]}]}]})",
+         "expected a number"},
         {R"({"curves": [{"property": "localPosition", "keys": [{"time": -1, "value": [0, 0, 0]}]}]})", "a number >= 0"},
         {R"({"length": 1, "events": [{"time": 2, "function": "Step"}]})", "past the clip's length"},
         {R"({"events": [{"time": 0}]})", "\"function\" must name an operation"},
@@ -168,7 +172,8 @@ TEST(AnimationClipTest, ABrokenOrMissingFileIsReportedOnceByNameAndGivesNoClip) 
     }));
     AnimationSystem& system = AnimationSystem::Of(w.world());
     EXPECT_EQ(system.LoadClip("anim/Broken.json"), nullptr);
-    EXPECT_TRUE(w.log().Contains(LogLevel::Error, "Animation clip 'anim/Broken.json' (memory:anim/Broken.json): curve 0"));
+    EXPECT_TRUE(
+        w.log().Contains(LogLevel::Error, "Animation clip 'anim/Broken.json' (memory:anim/Broken.json): curve 0"));
     EXPECT_EQ(system.LoadClip("anim/Missing.json"), nullptr);
     EXPECT_TRUE(w.log().Contains(LogLevel::Error, "Animation clip 'anim/Missing.json' not found"));
     EXPECT_EQ(system.LoadClip("anim/Broken.json"), nullptr);

@@ -95,11 +95,11 @@ TEST(AnimationTest, AnimatesNamedChildrenAndLoops) {
     GameObject& body = w.Create("body");
     GameObject& arm = w.Create("Arm", &body);
     Animation* player = body.AddComponent<Animation>();
-    player->clip = "anim/Move.json";  // plays by itself when it starts: in the next frame, from 0
+    player->clip = "anim/Move.json"; // plays by itself when it starts: in the next frame, from 0
     w.Frame(0.25);
     EXPECT_TRUE(player->IsPlaying("Move"));
     EXPECT_NEAR(body.transform().localPosition().x, 0, 1e-6f);
-    w.Frames(10, 0.25);  // 2.5 s: half a second into the second cycle
+    w.Frames(10, 0.25); // 2.5 s: half a second into the second cycle
     EXPECT_NEAR(body.transform().localPosition().x, 5, 1e-3f);
     EXPECT_NEAR(arm.transform().localScale().y, 1.5f, 1e-4f);
     EXPECT_NEAR(arm.transform().localScale().x, 1, 1e-6f) << "a one-axis curve leaves the other axes alone";
@@ -114,7 +114,7 @@ TEST(AnimationTest, EventsCallOperationsOnTheAnimatedObject) {
     door.player->Play("DoorOpen");
     w.Frames(3, 0.1);
     EXPECT_EQ(recorder.pings, 0);
-    w.Frame(0.1);  // passes 0.4 s
+    w.Frame(0.1); // passes 0.4 s
     EXPECT_EQ(recorder.pings, 1);
     w.Frames(6, 0.1);
     EXPECT_EQ(recorder.pings, 1) << "once per pass";

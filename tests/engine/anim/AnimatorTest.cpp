@@ -59,7 +59,12 @@ TEST(AnimatorTest, ParametersDriveTransitions) {
         {"int equal", [](Animator& a) { a.SetInteger("Phase", 3); }, "Dead"},
         {"int not equal", [](Animator& a) { a.SetInteger("Phase", 2); }, "Idle"},
         {"trigger", [](Animator& a) { a.SetTrigger("Hit"); }, "Hit"},
-        {"trigger reset", [](Animator& a) { a.SetTrigger("Hit"); a.ResetTrigger("Hit"); }, "Idle"},
+        {"trigger reset",
+         [](Animator& a) {
+             a.SetTrigger("Hit");
+             a.ResetTrigger("Hit");
+         },
+         "Idle"},
     };
     for (const Case& c : cases) {
         TestWorld w(AnimContent());
@@ -91,7 +96,7 @@ TEST(AnimatorTest, ABoolTransitionGoesThereAndBackWithThePoses) {
 TEST(AnimatorTest, ATriggerIsUsedOnceAndTheStateLeavesAtItsExitTime) {
     TestWorld w(AnimContent());
     Enemy enemy(w);
-    auto& listener = w.AddRecorder(enemy.object);  // takes the clip's "Ping" event at 0.25 s
+    auto& listener = w.AddRecorder(enemy.object); // takes the clip's "Ping" event at 0.25 s
     listener.recordFrameSteps = false;
     w.Frame(0.1);
     enemy.animator->SetTrigger("Hit");
@@ -104,7 +109,7 @@ TEST(AnimatorTest, ATriggerIsUsedOnceAndTheStateLeavesAtItsExitTime) {
     EXPECT_NEAR(enemy.position().y, 4, 1e-4f);
     EXPECT_NEAR(enemy.animator->GetCurrentNormalizedTime(), 0.8f, 1e-4f);
     EXPECT_EQ(listener.pings, 1) << "the state's clip events reach the object's components";
-    w.Frame(0.1);  // 0.5 s: the end of the clip, exit time 1
+    w.Frame(0.1); // 0.5 s: the end of the clip, exit time 1
     EXPECT_TRUE(enemy.animator->IsInState("Idle"));
     EXPECT_EQ(enemy.position(), Vec3(0, 0, 0));
     w.Frames(10, 0.1);
@@ -116,7 +121,7 @@ TEST(AnimatorTest, CrossFadesBlendThePosesOverTheirDuration) {
     TestWorld w(AnimContent());
     Enemy enemy(w);
     w.Frame();
-    enemy.animator->SetBool("Walking", true);  // keeps Walk's own transition back to Idle away
+    enemy.animator->SetBool("Walking", true); // keeps Walk's own transition back to Idle away
     enemy.animator->CrossFadeInFixedTime("Walk", 0.12f);
     EXPECT_TRUE(enemy.animator->IsInTransition());
     EXPECT_EQ(enemy.animator->GetNextStateName(), "Walk");
@@ -209,7 +214,7 @@ TEST(AnimatorTest, ADisabledAnimatorIsNotEvaluatedAndStartsAfreshWhenEnabled) {
     EXPECT_TRUE(enemy.animator->IsInState("Idle")) << "back to the default state";
     EXPECT_FALSE(enemy.animator->GetBool("Walking")) << "and the default parameters";
     enemy.object.transform().SetLocalPosition({7, 7, 7});
-    enemy.animator->SetBool("Walking", true);  // set while off: kept for the next enable
+    enemy.animator->SetBool("Walking", true); // set while off: kept for the next enable
     w.Frames(5);
     EXPECT_EQ(enemy.position(), Vec3(7, 7, 7)) << "not evaluated while disabled";
     EXPECT_TRUE(enemy.animator->IsInState("Idle"));
@@ -260,11 +265,13 @@ TEST(AnimatorTest, ABrokenControllerIsReportedByNameAndLeavesAnInertAnimator) {
         {R"({"states": [)", "line 1"},
         {R"({"states": []})", "\"states\" must be a non-empty array"},
         {R"({"states": [{"name": "Idle"}, {"name": "Idle"}]})", "state 1 ('Idle'): a second state with this name"},
-        {R"({"states": [{"name": "Idle"}], "defaultState": "Run"})", "\"defaultState\" \"Run\" is not one of the states"},
+        {R"({"states": [{"name": "Idle"}], "defaultState": "Run"})",
+         "\"defaultState\" \"Run\" is not one of the states"},
         {R"({"states": [{"name": "Idle", "clp": "x"}]})", "state 0: unknown field 'clp'"},
         {R"({"parameters": [{"name": "Go", "type": "string"}], "states": [{"name": "Idle"}]})",
          "\"type\" must be float, int, bool or trigger"},
-        {R"({"parameters": [{"name": "Go", "type": "bool", "default": 3}], "states": [{"name": "Idle"}]})", "is not a bool"},
+        {R"({"parameters": [{"name": "Go", "type": "bool", "default": 3}], "states": [{"name": "Idle"}]})",
+         "is not a bool"},
         {R"({"states": [{"name": "Idle"}], "transitions": [{"from": "Idle", "to": "Run", "exitTime": 1}]})",
          "transition 0 ('Idle' -> 'Run'): no state 'Run'"},
         {R"({"states": [{"name": "Idle"}], "transitions": [{"from": "*", "to": "Idle", "conditions": [{"parameter": "Go"}]}]})",
@@ -287,7 +294,8 @@ TEST(AnimatorTest, ABrokenControllerIsReportedByNameAndLeavesAnInertAnimator) {
     w->SetAssetSource(std::make_unique<MemoryAssets>(files));
     auto LoggedError = [&](const std::string& start, std::string_view fragment) {
         for (const LogRecord& r : w.log().Records())
-            if (r.level == LogLevel::Error && r.message.starts_with(start) && r.message.find(fragment) != std::string::npos)
+            if (r.level == LogLevel::Error && r.message.starts_with(start) &&
+                r.message.find(fragment) != std::string::npos)
                 return true;
         return false;
     };
@@ -300,8 +308,8 @@ TEST(AnimatorTest, ABrokenControllerIsReportedByNameAndLeavesAnInertAnimator) {
             << cases[i].text;
         a->Play("Idle");
         a->SetBool("Go", true);
-        EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "Animator on 'a" + std::to_string(i) + "': its controller '" + path +
-                                                            "' could not be read"));
+        EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "Animator on 'a" + std::to_string(i) + "': its controller '" +
+                                                            path + "' could not be read"));
     }
     Animator* missing = w.Create("missing").AddComponent<Animator>();
     missing->controller = "c/Missing.json";

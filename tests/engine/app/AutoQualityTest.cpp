@@ -33,12 +33,13 @@ std::vector<int> Measure(AutoQuality& choice, const std::function<double(int)>& 
 TEST(AutoQualityTest, SettlesOnTheHighestLevelThatKeepsTheBudget) {
     struct Case {
         const char* what;
-        int holdsUpTo;  // levels above it miss the budget; -1: none holds
+        int holdsUpTo; // levels above it miss the budget; -1: none holds
         std::vector<int> tried;
         int chosen;
     };
-    for (const Case& c : {Case{"every level holds", 5, {3, 4, 5}, 5}, Case{"High holds, Very High does not", 3, {3, 4}, 3},
-                          Case{"only Low holds", 1, {3, 2, 1}, 1}, Case{"none holds", -1, {3, 2, 1, 0}, 0}}) {
+    for (const Case& c :
+         {Case{"every level holds", 5, {3, 4, 5}, 5}, Case{"High holds, Very High does not", 3, {3, 4}, 3},
+          Case{"only Low holds", 1, {3, 2, 1}, 1}, Case{"none holds", -1, {3, 2, 1, 0}, 0}}) {
         TestWorld w;
         ASSERT_EQ(w->application().QualityLevel(), Application::kDefaultQualityLevel);
         AutoQuality choice(w.world());

@@ -77,7 +77,8 @@ protected:
 };
 
 TEST_F(ScenarioParseTest, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
-    ScenarioParseResult r = ScenarioScript::Parse("# heading\n\n  wait 1\n   # indented comment\n\t\nquit\r\n", "a.scenario");
+    ScenarioParseResult r = ScenarioScript::Parse("# heading\n\n  wait 1\n   # indented comment\n\t\nquit\r\n",
+                                                  "a.scenario");
     ASSERT_TRUE(r.script) << Joined(r.errors);
     ASSERT_EQ(r.script->steps().size(), 2u);
     EXPECT_EQ(r.script->steps()[0].line.number, 3);
@@ -226,16 +227,17 @@ TEST_F(ScenarioParseTest, QuotedWordsKeepBlanksAndTheRestStaysRaw) {
 TEST_F(ScenarioParseTest, OtherLayersCanAddCommands) {
     ScenarioCommandSet commands = ScenarioCommandSet::Standard();
     int ran = 0;
-    commands.Add("screenshot", "screenshot FILE", [&ran](const ScenarioLine& line, std::string& error) -> std::optional<ScenarioCommandSet::Action> {
-        if (line.words.size() != 1) {
-            error = "needs a file";
-            return std::nullopt;
-        }
-        return ScenarioCommandSet::Action([&ran](ScenarioContext&) {
-            ++ran;
-            return ScenarioFlow::Continue;
-        });
-    });
+    commands.Add("screenshot", "screenshot FILE",
+                 [&ran](const ScenarioLine& line, std::string& error) -> std::optional<ScenarioCommandSet::Action> {
+                     if (line.words.size() != 1) {
+                         error = "needs a file";
+                         return std::nullopt;
+                     }
+                     return ScenarioCommandSet::Action([&ran](ScenarioContext&) {
+                         ++ran;
+                         return ScenarioFlow::Continue;
+                     });
+                 });
     EXPECT_FALSE(ScenarioScript::Parse("screenshot a.png", "s.scenario").script) << "not in the standard set";
     ScenarioParseResult bad = ScenarioScript::Parse("screenshot", "s.scenario", commands);
     ASSERT_EQ(bad.errors.size(), 1u);
@@ -292,7 +294,7 @@ TEST(ScenarioValueTest, MatchesNumbersWithinToleranceAndContainersElementWise) {
         {1.0, 1.00005, true},
         {1.0, 1.001, false},
         {0.0, -0.00009, true},
-        {100000.0, 100005.0, true},  // relative for large values
+        {100000.0, 100005.0, true}, // relative for large values
         {100000.0, 100020.0, false},
         {arr({1, 2, 3}), arr({1, 2, 3.00001}), true},
         {arr({1, 2, 3}), arr({1, 2}), false},
@@ -308,7 +310,8 @@ TEST(ScenarioValueTest, MatchesNumbersWithinToleranceAndContainersElementWise) {
         {DataValue::MakeObject({{"x", 1}, {"y", 2}}), DataValue::MakeObject({{"x", 1}}), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ScenarioValuesMatch(c.actual, c.expected), c.match) << c.actual.ToText() << " vs " << c.expected.ToText();
+        EXPECT_EQ(ScenarioValuesMatch(c.actual, c.expected), c.match)
+            << c.actual.ToText() << " vs " << c.expected.ToText();
 }
 
 TEST(ScenarioKeyTest, ReadsKeyNamesInAnyCaseAndNumbers) {
@@ -317,11 +320,30 @@ TEST(ScenarioKeyTest, ReadsKeyNamesInAnyCaseAndNumbers) {
         std::optional<int> code;
     };
     const Case cases[] = {
-        {"Space", 32},   {"space", 32},      {"LeftShift", 304}, {"LEFTCONTROL", 306}, {"a", 97},
-        {"Z", 122},      {"Alpha0", 48},     {"Alpha9", 57},     {"F1", 282},          {"F12", 293},
-        {"Mouse1", 324}, {"Escape", 27},     {"Return", 13},     {"Enter", 13},        {"UpArrow", 273},
-        {"32", 32},      {"1023", 1023},     {"0", std::nullopt}, {"1024", std::nullopt}, {"-5", std::nullopt},
-        {"None", std::nullopt}, {"Banana", std::nullopt}, {"", std::nullopt}, {"F13", std::nullopt},
+        {"Space", 32},
+        {"space", 32},
+        {"LeftShift", 304},
+        {"LEFTCONTROL", 306},
+        {"a", 97},
+        {"Z", 122},
+        {"Alpha0", 48},
+        {"Alpha9", 57},
+        {"F1", 282},
+        {"F12", 293},
+        {"Mouse1", 324},
+        {"Escape", 27},
+        {"Return", 13},
+        {"Enter", 13},
+        {"UpArrow", 273},
+        {"32", 32},
+        {"1023", 1023},
+        {"0", std::nullopt},
+        {"1024", std::nullopt},
+        {"-5", std::nullopt},
+        {"None", std::nullopt},
+        {"Banana", std::nullopt},
+        {"", std::nullopt},
+        {"F13", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseScenarioKey(c.text), c.code) << c.text;
 }
@@ -366,8 +388,8 @@ TEST_F(ScenarioRunTest, WaitsRunTheRightNumberOfFrames) {
         int64_t frames;
     };
     const Case cases[] = {
-        {"wait 0.5", 30}, {"wait 1s", 60}, {"wait 30 frames", 30}, {"wait 7f", 7},
-        {"wait 0", 0},    {"wait 0.01", 1}, {"wait 1 frame", 1},     {"wait 0.51", 31},
+        {"wait 0.5", 30}, {"wait 1s", 60},  {"wait 30 frames", 30}, {"wait 7f", 7},
+        {"wait 0", 0},    {"wait 0.01", 1}, {"wait 1 frame", 1},    {"wait 0.51", 31},
     };
     for (const Case& c : cases) {
         int64_t before = world.frameCount();
@@ -378,15 +400,14 @@ TEST_F(ScenarioRunTest, WaitsRunTheRightNumberOfFrames) {
 }
 
 TEST_F(ScenarioRunTest, CountsChecksAndGoesOnAfterAFailedOne) {
-    ScenarioOutcome o = Run(
-        "expect Door ScriptTestTarget.count == 0\n"
-        "expect Door ScriptTestTarget.count == 5\n"
-        "call Door ScriptTestTarget.AddTo 5\n"
-        "expect Door ScriptTestTarget.count == 5\n"
-        "expect Door ScriptTestTarget.count > 4\n"
-        "expect Door ScriptTestTarget.count < 5\n"
-        "expect Door ScriptTestTarget.level == 0.50001\n"
-        "expect Door ScriptTestTarget.list != [1, 2]\n");
+    ScenarioOutcome o = Run("expect Door ScriptTestTarget.count == 0\n"
+                            "expect Door ScriptTestTarget.count == 5\n"
+                            "call Door ScriptTestTarget.AddTo 5\n"
+                            "expect Door ScriptTestTarget.count == 5\n"
+                            "expect Door ScriptTestTarget.count > 4\n"
+                            "expect Door ScriptTestTarget.count < 5\n"
+                            "expect Door ScriptTestTarget.level == 0.50001\n"
+                            "expect Door ScriptTestTarget.list != [1, 2]\n");
     EXPECT_EQ(o.passed, 4);
     EXPECT_EQ(o.failed, 3);
     EXPECT_FALSE(o.stopped);
@@ -398,31 +419,29 @@ TEST_F(ScenarioRunTest, CountsChecksAndGoesOnAfterAFailedOne) {
 }
 
 TEST_F(ScenarioRunTest, AnOrderingOfArraysHoldsOnlyWhenEveryElementHoldsIt) {
-    ScenarioOutcome o = Run(
-        "expect Door Transform.position > [0, 1, 2]\n"
-        "expect Door Transform.position <= [1, 2, 3]\n"
-        "expect Door Transform.position > [0, 2, 2]\n"
-        "expect Door Transform.position < [9, 9]\n");
+    ScenarioOutcome o = Run("expect Door Transform.position > [0, 1, 2]\n"
+                            "expect Door Transform.position <= [1, 2, 3]\n"
+                            "expect Door Transform.position > [0, 2, 2]\n"
+                            "expect Door Transform.position < [9, 9]\n");
     EXPECT_EQ(o.passed, 2);
     EXPECT_EQ(o.failed, 2) << "one element equal; lengths differ";
 }
 
 TEST_F(ScenarioRunTest, ReadsAndWritesBuiltInAndReflectedFields) {
-    ScenarioOutcome o = Run(
-        "expect Door Transform.position == [1, 2, 3]\n"
-        "set Door Transform.position [4, 5, 6]\n"
-        "set Door Transform.rotation [0, 90, 0]\n"
-        "set Door Transform.scale [2, 2, 2]\n"
-        "set Door GameObject.tag Enemy\n"
-        "set Door GameObject.layer 7\n"
-        "set Door ScriptTestTarget.word \"a b\"\n"
-        "set Door ScriptTestTarget.spot [0.5, 0, 1]\n"
-        "call Door ScriptTestTarget.Bump\n"
-        "print Door ScriptTestTarget.spot\n"
-        "expect \"Canvas/Play Button\" GameObject.name == \"Play Button\"\n"
-        "expect Canvas/Hidden GameObject.activeInHierarchy == false\n"
-        "call Canvas/Hidden GameObject.SetActive true\n"
-        "expect Canvas/Hidden GameObject.active == true\n");
+    ScenarioOutcome o = Run("expect Door Transform.position == [1, 2, 3]\n"
+                            "set Door Transform.position [4, 5, 6]\n"
+                            "set Door Transform.rotation [0, 90, 0]\n"
+                            "set Door Transform.scale [2, 2, 2]\n"
+                            "set Door GameObject.tag Enemy\n"
+                            "set Door GameObject.layer 7\n"
+                            "set Door ScriptTestTarget.word \"a b\"\n"
+                            "set Door ScriptTestTarget.spot [0.5, 0, 1]\n"
+                            "call Door ScriptTestTarget.Bump\n"
+                            "print Door ScriptTestTarget.spot\n"
+                            "expect \"Canvas/Play Button\" GameObject.name == \"Play Button\"\n"
+                            "expect Canvas/Hidden GameObject.activeInHierarchy == false\n"
+                            "call Canvas/Hidden GameObject.SetActive true\n"
+                            "expect Canvas/Hidden GameObject.active == true\n");
     EXPECT_TRUE(o.ok()) << out.str();
     EXPECT_EQ(o.passed, 4);
     GameObject& door = target->gameObject();
@@ -481,17 +500,20 @@ TEST_F(ScenarioRunTest, HoldsSetInputForTheirDurationThenLetGo) {
     ScenarioCommandSet commands = ScenarioCommandSet::Standard();
     // A probe command that records what Input says between the script's own commands.
     std::vector<std::string> seen;
-    commands.Add("look", "look", [&seen](const ScenarioLine&, std::string&) -> std::optional<ScenarioCommandSet::Action> {
-        return ScenarioCommandSet::Action([&seen](ScenarioContext& ctx) {
-            Input& in = ctx.world().input();
-            seen.push_back(std::to_string(in.GetAxis("Horizontal")) + (in.GetKey(KeyCode::LeftShift) ? " shift" : "") +
-                           (in.GetKeyDown(KeyCode::Space) ? " space-down" : "") + (in.GetKeyUp(KeyCode::Space) ? " space-up" : ""));
-            return ScenarioFlow::Continue;
-        });
-    });
-    ScenarioParseResult r = ScenarioScript::Parse(
-        "hold axis Horizontal 0.25 for 3f\nlook\nhold key LeftShift for 2f\nlook\nwait 1f\nlook\ntap key Space\nlook\nwait 1f\nlook",
-        "hold.scenario", commands);
+    commands.Add("look", "look",
+                 [&seen](const ScenarioLine&, std::string&) -> std::optional<ScenarioCommandSet::Action> {
+                     return ScenarioCommandSet::Action([&seen](ScenarioContext& ctx) {
+                         Input& in = ctx.world().input();
+                         seen.push_back(std::to_string(in.GetAxis("Horizontal")) +
+                                        (in.GetKey(KeyCode::LeftShift) ? " shift" : "") +
+                                        (in.GetKeyDown(KeyCode::Space) ? " space-down" : "") +
+                                        (in.GetKeyUp(KeyCode::Space) ? " space-up" : ""));
+                         return ScenarioFlow::Continue;
+                     });
+                 });
+    ScenarioParseResult r = ScenarioScript::Parse("hold axis Horizontal 0.25 for 3f\nlook\nhold key LeftShift for "
+                                                  "2f\nlook\nwait 1f\nlook\ntap key Space\nlook\nwait 1f\nlook",
+                                                  "hold.scenario", commands);
     ASSERT_TRUE(r.script) << Joined(r.errors);
     int64_t before = world.frameCount();
     EXPECT_TRUE(r.script->Run(driver).ok());
@@ -502,13 +524,12 @@ TEST_F(ScenarioRunTest, HoldsSetInputForTheirDurationThenLetGo) {
 }
 
 TEST_F(ScenarioRunTest, ChecksTheLogSoFar) {
-    ScenarioOutcome o = Run(
-        "expect-no-errors\n"
-        "expect-log target complains\n"
-        "call Door ScriptTestTarget.Complain\n"
-        "expect-log target complains\n"
-        "expect-log \"target complains\"\n"
-        "expect-no-errors\n");
+    ScenarioOutcome o = Run("expect-no-errors\n"
+                            "expect-log target complains\n"
+                            "call Door ScriptTestTarget.Complain\n"
+                            "expect-log target complains\n"
+                            "expect-log \"target complains\"\n"
+                            "expect-no-errors\n");
     EXPECT_EQ(o.passed, 3);
     EXPECT_EQ(o.failed, 2);
     EXPECT_TRUE(Printed("run.scenario:2: expect-log target complains: no log line so far contains 'target complains'"));
@@ -533,7 +554,8 @@ TEST_F(ScenarioRunTest, QuitEndsTheScriptAndAQuittingGameEndsItEarly) {
 
     HeadlessDriver other{WorldOptions{}, HeadlessDriverOptions{1.0 / 60.0, &out, true}};
     auto* t = other.world().CreateObject("Door").AddComponent<ScriptTestTarget>();
-    ScenarioParseResult r = ScenarioScript::Parse("call Door ScriptTestTarget.QuitGame\nwait 5\ncall Door ScriptTestTarget.Bump", "q.scenario");
+    ScenarioParseResult r = ScenarioScript::Parse(
+        "call Door ScriptTestTarget.QuitGame\nwait 5\ncall Door ScriptTestTarget.Bump", "q.scenario");
     ASSERT_TRUE(r.script);
     ScenarioOutcome early = r.script->Run(other);
     EXPECT_TRUE(early.ok());

@@ -33,7 +33,8 @@ ScenarioScript ParseOrFail(const std::string& text) {
 }
 
 TEST(ScreenshotCommandTest, TakesOneFileName) {
-    ScenarioParseResult parsed = ScenarioScript::Parse("screenshot\nscreenshot a.png b.png\n", "bad.scenario", Commands());
+    ScenarioParseResult parsed = ScenarioScript::Parse("screenshot\nscreenshot a.png b.png\n", "bad.scenario",
+                                                       Commands());
     EXPECT_FALSE(parsed.script);
     ASSERT_EQ(parsed.errors.size(), 2u);
     EXPECT_THAT(parsed.errors[0], HasSubstr("bad.scenario:1"));
@@ -55,7 +56,8 @@ TEST(ScreenshotCommandTest, ADrawnRunWritesThePicture) {
     std::string why;
     std::unique_ptr<Window> window = testing::OpenOffscreenWindow(false, 64, 32, why);
     if (!window) GTEST_SKIP() << "no offscreen GL context on this machine: " << why;
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("zorvik-shots-" + std::to_string(::getpid()));
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                ("zorvik-shots-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string good = (dir / "room.png").string(), bad = (dir / "missing" / "room.png").string();
     {
@@ -64,7 +66,8 @@ TEST(ScreenshotCommandTest, ADrawnRunWritesThePicture) {
         options.out = &out;
         HeadlessDriver driver({}, options);
         driver.world().AddSubsystem(std::make_unique<Renderer>(driver.world(), *window));
-        ScenarioOutcome outcome = ParseOrFail("screenshot \"" + good + "\"\nscreenshot \"" + bad + "\"\nwait 1f\n").Run(driver);
+        ScenarioOutcome outcome =
+            ParseOrFail("screenshot \"" + good + "\"\nscreenshot \"" + bad + "\"\nwait 1f\n").Run(driver);
         EXPECT_TRUE(std::filesystem::exists(good));
         EXPECT_EQ(driver.world().frameCount(), 2) << "one frame drawn per picture; the script stopped at the bad one";
         EXPECT_TRUE(outcome.stopped);

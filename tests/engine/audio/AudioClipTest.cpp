@@ -43,9 +43,9 @@ TEST(AudioClipTest, FilesThatAreNoSoundAreRefusedWithAReason) {
         std::string bytes;
         const char* reason;
     };
-    std::string noData = MakeWav(0.1).substr(0, 36);  // the format block, then nothing
+    std::string noData = MakeWav(0.1).substr(0, 36); // the format block, then nothing
     std::string adpcm = MakeWav(0.1);
-    adpcm[20] = 2;  // format tag 2: ADPCM
+    adpcm[20] = 2; // format tag 2: ADPCM
     const Case cases[] = {
         {"", "an empty file"},
         {"ID3\x04 an mp3 perhaps", "not a WAV or Ogg file"},
@@ -90,7 +90,7 @@ TEST(AudioClipTest, TheGeneratedContentSoundsHaveTheirIntendedLengths) {
 }
 
 TEST(AudioClipTest, AClipIsDecodedOncePerPathAndShared) {
-    TestWorld tw;  // reads the real content folder
+    TestWorld tw; // reads the real content folder
     AudioSystem& audio = AudioSystem::Of(tw.world());
     std::shared_ptr<AudioClip> a = audio.LoadClip("sounds/test/tone-440hz-0.5s.wav");
     ASSERT_NE(a, nullptr);

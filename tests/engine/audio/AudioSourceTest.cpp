@@ -39,7 +39,8 @@ struct AudioWorld {
     }
     int VoicesOf(const AudioSource& s) {
         auto voices = audio.Voices();
-        return static_cast<int>(std::count_if(voices.begin(), voices.end(), [&](const auto& v) { return v.source == &s; }));
+        return static_cast<int>(
+            std::count_if(voices.begin(), voices.end(), [&](const auto& v) { return v.source == &s; }));
     }
 };
 
@@ -61,7 +62,7 @@ TEST(AudioSourceTest, AOneShotPlaysBesideALoopingClipAndStopEndsOnlyTheClip) {
     AudioSource& s = w.Source("Manager", "sounds/music.wav", /*loop=*/true);
     s.Play();
     s.PlayOneShot("sounds/half-second.wav");
-    s.PlayOneShot("sounds/half-second.wav", 0.5f);  // one-shots overlap each other too
+    s.PlayOneShot("sounds/half-second.wav", 0.5f); // one-shots overlap each other too
     w.tw.Frame();
     EXPECT_TRUE(s.isPlaying());
     EXPECT_EQ(s.oneShotsPlaying(), 2);
@@ -72,13 +73,13 @@ TEST(AudioSourceTest, AOneShotPlaysBesideALoopingClipAndStopEndsOnlyTheClip) {
     EXPECT_EQ(s.oneShotsPlaying(), 2) << "Stop leaves one-shots playing";
     EXPECT_FALSE(w.audio.IsClipPlaying("sounds/music.wav"));
 
-    w.tw.Frames(30);  // 0.62 s in all
+    w.tw.Frames(30); // 0.62 s in all
     EXPECT_EQ(s.oneShotsPlaying(), 0) << "a one-shot ends with its clip";
     EXPECT_TRUE(w.audio.Voices().empty());
 
     // The loop keeps going past its length, and wraps its time.
     s.Play();
-    w.tw.Frames(125);  // 2.5 s of a 2 s loop
+    w.tw.Frames(125); // 2.5 s of a 2 s loop
     EXPECT_TRUE(s.isPlaying());
     EXPECT_NEAR(s.time(), 0.5, 1e-6);
 }
@@ -87,13 +88,13 @@ TEST(AudioSourceTest, ANonLoopingClipEndsAfterItsLengthOverPitchInRealTime) {
     struct Case {
         float pitch;
         float timeScale;
-        int framesPlaying;  // 0.02 s frames after which it still plays; it has ended one frame later
+        int framesPlaying; // 0.02 s frames after which it still plays; it has ended one frame later
     };
     const Case cases[] = {
-        {1.0f, 1.0f, 24},  // 0.5 s
-        {2.0f, 1.0f, 12},  // 0.25 s
-        {0.5f, 1.0f, 49},  // 1 s
-        {1.0f, 0.0f, 24},  // the time scale does not stretch sound
+        {1.0f, 1.0f, 24}, // 0.5 s
+        {2.0f, 1.0f, 12}, // 0.25 s
+        {0.5f, 1.0f, 49}, // 1 s
+        {1.0f, 0.0f, 24}, // the time scale does not stretch sound
         {1.0f, 3.0f, 24},
     };
     for (const Case& c : cases) {
@@ -243,7 +244,8 @@ TEST(AudioSourceTest, AMissingOrBrokenClipIsReportedOnceAndPlaysNothing) {
     s.PlayOneShot("sounds/broken.wav");
     EXPECT_FALSE(s.isPlaying());
     EXPECT_TRUE(w.audio.Voices().empty());
-    EXPECT_TRUE(w.tw.log().Contains(LogLevel::Warning, "clip 'sounds/no-such.wav' not found (memory:sounds/no-such.wav)"));
+    EXPECT_TRUE(
+        w.tw.log().Contains(LogLevel::Warning, "clip 'sounds/no-such.wav' not found (memory:sounds/no-such.wav)"));
     EXPECT_TRUE(w.tw.log().Contains(LogLevel::Warning, "clip 'sounds/broken.wav' cannot be played"));
     EXPECT_EQ(w.tw.log().Count(LogLevel::Warning), 2) << "each bad clip is reported once";
     EXPECT_EQ(w.audio.LoadClip("sounds/no-such.wav"), nullptr);
@@ -274,7 +276,7 @@ TEST(AudioSourceTest, A3DSourceIsAttenuatedAndPannedFromTheListenerEachFrame) {
     s.rolloffMode = AudioRolloffMode::Linear;
     s.minDistance = 1;
     s.maxDistance = 11;
-    s.transform().SetPosition({6, 0, 0});  // 6 m to the right: halfway down the linear slope
+    s.transform().SetPosition({6, 0, 0}); // 6 m to the right: halfway down the linear slope
     s.Play();
     auto voice = [&] { return w.audio.Voices().at(0).settings; };
     EXPECT_NEAR(voice().gain, 0.5f, 1e-5f);

@@ -27,19 +27,28 @@ using testing::TestWorld;
 struct Generated {
     const char* path;
     double seconds;
-    bool loops;  // made to repeat, so it may start and stop mid-sound
+    bool loops; // made to repeat, so it may start and stop mid-sound
 };
 
 const Generated kSounds[] = {
-    {"sounds/item-drop.wav", 0.45, false},     {"sounds/glass-break.wav", 1.1, false},
-    {"sounds/door-creak.wav", 1.3, false},     {"sounds/door-slam.wav", 0.9, false},
-    {"sounds/locked-rattle.wav", 0.65, false}, {"sounds/key-pick.wav", 0.4, false},
-    {"sounds/gem.wav", 0.9, false},            {"sounds/chase-music.ogg", 8.0, true},
-    {"sounds/catch-sting.wav", 1.5, false},    {"sounds/hit.wav", 0.3, false},
-    {"sounds/laser.wav", 0.4, false},          {"sounds/explosion.wav", 1.6, false},
-    {"sounds/bomb-fuse.wav", 1.0, true},       {"sounds/robot-step.wav", 0.35, false},
-    {"sounds/lift.wav", 2.0, false},           {"sounds/pipe-suck.wav", 1.0, false},
-    {"sounds/enemy-step.wav", 0.45, false},    {"sounds/chase-sting.wav", 1.2, false},
+    {"sounds/item-drop.wav", 0.45, false},
+    {"sounds/glass-break.wav", 1.1, false},
+    {"sounds/door-creak.wav", 1.3, false},
+    {"sounds/door-slam.wav", 0.9, false},
+    {"sounds/locked-rattle.wav", 0.65, false},
+    {"sounds/key-pick.wav", 0.4, false},
+    {"sounds/gem.wav", 0.9, false},
+    {"sounds/chase-music.ogg", 8.0, true},
+    {"sounds/catch-sting.wav", 1.5, false},
+    {"sounds/hit.wav", 0.3, false},
+    {"sounds/laser.wav", 0.4, false},
+    {"sounds/explosion.wav", 1.6, false},
+    {"sounds/bomb-fuse.wav", 1.0, true},
+    {"sounds/robot-step.wav", 0.35, false},
+    {"sounds/lift.wav", 2.0, false},
+    {"sounds/pipe-suck.wav", 1.0, false},
+    {"sounds/enemy-step.wav", 0.45, false},
+    {"sounds/chase-sting.wav", 1.2, false},
 };
 
 bool IsWav(const std::string& path) { return path.ends_with(".wav"); }
@@ -49,7 +58,8 @@ std::vector<float> WavSamples(const std::string& bytes) {
     std::vector<float> out;
     auto u32 = [&](size_t at) {
         uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)])) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)])) << (8 * i);
         return v;
     };
     for (size_t at = 12; at + 8 <= bytes.size();) {
@@ -57,7 +67,8 @@ std::vector<float> WavSamples(const std::string& bytes) {
         if (bytes.compare(at, 4, "data") == 0) {
             size_t end = std::min(bytes.size(), at + 8 + size);
             for (size_t i = at + 8; i + 1 < end; i += 2) {
-                auto v = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+                auto v = static_cast<int16_t>(
+                    static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
                 out.push_back(static_cast<float>(v) / 32767.0f);
             }
             break;
@@ -68,7 +79,7 @@ std::vector<float> WavSamples(const std::string& bytes) {
 }
 
 TEST(GeneratedSounds, EachLoadsAsAMonoClipOfItsLength) {
-    TestWorld tw;  // reads the real content folder
+    TestWorld tw; // reads the real content folder
     AudioSystem& audio = AudioSystem::Of(tw.world());
     for (const Generated& g : kSounds) {
         std::shared_ptr<AudioClip> clip = audio.LoadClip(g.path);
@@ -82,7 +93,7 @@ TEST(GeneratedSounds, EachLoadsAsAMonoClipOfItsLength) {
 }
 
 TEST(GeneratedSounds, EachDecodesThroughTheMixerToItsLength) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);  // a test machine has no sound card to find
+    setenv("SDL_AUDIODRIVER", "dummy", 1); // a test machine has no sound card to find
     Log log;
     std::string error;
     auto mixer = MixerAudioBackend::Create(log, error);
@@ -110,8 +121,9 @@ TEST(GeneratedSounds, EachIsAudibleUnclippedSmallAndClickFree) {
         std::string error;
         auto info = AudioFileInfo::Probe(*bytes, error);
         ASSERT_TRUE(info) << g.path << ": " << error;
-        EXPECT_EQ(info->format, IsWav(g.path) ? AudioFileInfo::Format::Wav : AudioFileInfo::Format::OggVorbis) << g.path;
-        if (!IsWav(g.path)) continue;  // the level checks read PCM
+        EXPECT_EQ(info->format, IsWav(g.path) ? AudioFileInfo::Format::Wav : AudioFileInfo::Format::OggVorbis)
+            << g.path;
+        if (!IsWav(g.path)) continue; // the level checks read PCM
 
         std::vector<float> samples = WavSamples(*bytes);
         ASSERT_EQ(static_cast<int64_t>(samples.size()), info->frames) << g.path;

@@ -28,7 +28,7 @@ using testing::TestWorld;
 class MixerAudioBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);  // a test machine has no sound card to find
+        setenv("SDL_AUDIODRIVER", "dummy", 1); // a test machine has no sound card to find
         std::string error;
         backend_ = MixerAudioBackend::Create(log_, error);
         if (!backend_) GTEST_SKIP() << "SDL2_mixer cannot open even the dummy audio device: " << error;
@@ -53,7 +53,8 @@ TEST_F(MixerAudioBackendTest, GeneratedWavsAndContentFilesDecodeToTheirLength) {
         EXPECT_EQ(clip->channels(), c.channels);
     }
     FolderAssetSource content(ZORVIK_CONTENT_DIR);
-    for (auto [path, seconds] : {std::pair{"sounds/test/tone-440hz-0.5s.wav", 0.5}, std::pair{"sounds/test/tone-660hz-0.25s.ogg", 0.25}}) {
+    for (auto [path, seconds] :
+         {std::pair{"sounds/test/tone-440hz-0.5s.wav", 0.5}, std::pair{"sounds/test/tone-660hz-0.25s.ogg", 0.25}}) {
         std::string error;
         auto clip = backend_->Decode(path, content.ReadText(path).value_or(""), error);
         ASSERT_NE(clip, nullptr) << path << ": " << error;
@@ -75,10 +76,9 @@ struct LargestSdlAllocation {
     LargestSdlAllocation() {
         largest = 0;
         SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
-        SDL_SetMemoryFunctions(
-            [](size_t size) { return Note(size), malloc_(size); },
-            [](size_t count, size_t size) { return Note(count * size), calloc_(count, size); },
-            [](void* p, size_t size) { return Note(size), realloc_(p, size); }, free_);
+        SDL_SetMemoryFunctions([](size_t size) { return Note(size), malloc_(size); },
+                               [](size_t count, size_t size) { return Note(count * size), calloc_(count, size); },
+                               [](void* p, size_t size) { return Note(size), realloc_(p, size); }, free_);
     }
     ~LargestSdlAllocation() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
     static void Note(size_t size) { largest = std::max(largest, size); }
@@ -113,7 +113,7 @@ TEST_F(MixerAudioBackendTest, VoicesPlayStopPauseAndEndOnTheDevice) {
     settings.gain = 0.3f;
     AudioVoiceId looping = backend_->Start(clip, settings);
     ASSERT_NE(looping, 0u);
-    settings.pitch = 2;  // played from a resampled copy
+    settings.pitch = 2; // played from a resampled copy
     settings.loop = false;
     AudioVoiceId once = backend_->Start(clip, settings);
     ASSERT_NE(once, 0u);

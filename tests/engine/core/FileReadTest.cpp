@@ -32,7 +32,7 @@ TEST_F(FileReadTest, OnlyRegularFilesWithinTheCapAreRead) {
     struct Case {
         fs::path path;
         size_t cap;
-        const char* error;  // empty when the read succeeds
+        const char* error; // empty when the read succeeds
     };
     const Case cases[] = {
         {dir / "scenes" / "Small.json", 1000, ""},

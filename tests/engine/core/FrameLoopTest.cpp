@@ -15,9 +15,9 @@
 namespace engine {
 namespace {
 
+using testing::Only;
 using testing::Recorder;
 using testing::Step;
-using testing::Only;
 using testing::TestWorld;
 using testing::Without;
 using Lines = std::vector<std::string>;
@@ -31,10 +31,9 @@ struct FixedStepCase {
 
 TEST(FrameLoopTest, FixedStepsOfTwoHundredthsFollowScaledTime) {
     const FixedStepCase cases[] = {
-        {0.01, 10, 1, 5},      {0.05, 1, 1, 2},   {0.05, 2, 1, 5},  {0.02, 50, 1, 50},   {0.016, 100, 1, 80},
-        {1.0 / 60.0, 60, 1, 50}, {0.1, 10, 1, 50}, {0.02, 10, 0.5f, 5}, {0.02, 10, 2, 20}, {0.02, 10, 0, 0},
-        {0.019, 1, 1, 0},
-        {1.0, 1, 1, 16},  // capped at 1/3 s of play
+        {0.01, 10, 1, 5},    {0.05, 1, 1, 2},         {0.05, 2, 1, 5},  {0.02, 50, 1, 50},
+        {0.016, 100, 1, 80}, {1.0 / 60.0, 60, 1, 50}, {0.1, 10, 1, 50}, {0.02, 10, 0.5f, 5},
+        {0.02, 10, 2, 20},   {0.02, 10, 0, 0},        {0.019, 1, 1, 0}, {1.0, 1, 1, 16}, // capped at 1/3 s of play
         {1.0, 1, 0.5f, 8},
     };
     for (const auto& c : cases) {
@@ -42,7 +41,8 @@ TEST(FrameLoopTest, FixedStepsOfTwoHundredthsFollowScaledTime) {
         Recorder& r = tw.AddRecorder(tw.Create("A"));
         tw->time().SetTimeScale(c.timeScale);
         tw.Frames(c.frames, c.frameSeconds);
-        SCOPED_TRACE(::testing::Message() << c.frames << " frames of " << c.frameSeconds << " at scale " << c.timeScale);
+        SCOPED_TRACE(::testing::Message()
+                     << c.frames << " frames of " << c.frameSeconds << " at scale " << c.timeScale);
         EXPECT_EQ(tw->time().fixedStepCount(), c.expectedSteps);
         EXPECT_EQ(static_cast<int64_t>(Only(tw.records(), {"FixedUpdate"}).size()), c.expectedSteps);
         EXPECT_EQ(Only(tw.records(), {"Update"}).size(), static_cast<size_t>(c.frames));
@@ -97,7 +97,7 @@ TEST(FrameLoopTest, ALongRealFrameCountsAsAThirdOfASecondOfPlay) {
 TEST(FrameLoopTest, FixedStepsPastTheBoundAreDroppedNotCarried) {
     TestWorld tw;
     tw->time().SetTimeScale(4);
-    tw.Frame(1.0 / 3.0);  // 1.33 s of play: 66 steps due
+    tw.Frame(1.0 / 3.0); // 1.33 s of play: 66 steps due
     EXPECT_EQ(tw->time().fixedStepCount(), Time::kMaxFixedStepsPerFrame);
     tw.Frame(0.0);
     EXPECT_EQ(tw->time().fixedStepCount(), Time::kMaxFixedStepsPerFrame) << "a frame with no time has no step";
@@ -189,10 +189,11 @@ TEST(FrameLoopTest, PhasesRunInTheirOrderWithinAFrame) {
     tw.TakeRecords();
 
     tw.Frame(0.02);
-    EXPECT_EQ(tw.TakeRecords(), (Lines{"World.PollInput", "A.Start", "Doomed.Start", "A.FixedUpdate", "World.PhysicsStep",
-                                       "A.AfterPhysics", "World.NavigationStep", "World.InterfaceEvents", "A.Update",
-                                       "A.Sequence", "A.Ping", "World.Tweens", "A.LateUpdate", "World.Animation",
-                                       "World.Render", "Doomed.OnDisable", "Doomed.OnDestroy"}));
+    EXPECT_EQ(
+        tw.TakeRecords(),
+        (Lines{"World.PollInput", "A.Start", "Doomed.Start", "A.FixedUpdate", "World.PhysicsStep", "A.AfterPhysics",
+               "World.NavigationStep", "World.InterfaceEvents", "A.Update", "A.Sequence", "A.Ping", "World.Tweens",
+               "A.LateUpdate", "World.Animation", "World.Render", "Doomed.OnDisable", "Doomed.OnDestroy"}));
 
     r.On(Step::Update, nullptr);
     tw.Frame(0.04);

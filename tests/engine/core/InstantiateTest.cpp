@@ -13,9 +13,9 @@
 namespace engine {
 namespace {
 
+using testing::Only;
 using testing::Recorder;
 using testing::Step;
-using testing::Only;
 using testing::TestWorld;
 using testing::Without;
 using Lines = std::vector<std::string>;
@@ -33,7 +33,7 @@ public:
     Ref<Transform> place;
     Ref<GameObject> outside;
     Ref<Component> outsideComponent;
-    int countSeenInAwake = -1;  // not reflected
+    int countSeenInAwake = -1; // not reflected
 
     static void Reflect(TypeBuilder<Linker>& t) {
         t.Field("count", &Linker::count)
@@ -203,8 +203,9 @@ TEST_F(InstantiateTest, ActiveCopyWakesAtOnceAndStartsBeforeTheNextFrameSteps) {
         self.On(Step::Update, nullptr);
     });
     tw.Frame();
-    EXPECT_EQ(tw.TakeRecords(), (Lines{"Bat.FixedUpdate", "Spawner.FixedUpdate", "Bat.Update", "Spawner.Update",
-                                       "Bat(Clone).Awake", "Bat(Clone).OnEnable", "Bat.LateUpdate", "Spawner.LateUpdate"}));
+    EXPECT_EQ(tw.TakeRecords(),
+              (Lines{"Bat.FixedUpdate", "Spawner.FixedUpdate", "Bat.Update", "Spawner.Update", "Bat(Clone).Awake",
+                     "Bat(Clone).OnEnable", "Bat.LateUpdate", "Spawner.LateUpdate"}));
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->activeInHierarchy());
 

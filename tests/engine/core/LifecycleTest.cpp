@@ -11,9 +11,9 @@
 namespace engine {
 namespace {
 
+using testing::Only;
 using testing::Recorder;
 using testing::Step;
-using testing::Only;
 using testing::TestWorld;
 using testing::Without;
 using Lines = std::vector<std::string>;
@@ -212,9 +212,8 @@ TEST(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrameAfterTheObjectStillUpdat
     Ref<Recorder> refRb(&rb);
     Ref<Transform> refTb(&b.transform());
     ra.On(Step::Update, [&](Recorder&) { tw->Destroy(&b); });
-    ra.On(Step::LateUpdate, [&](Recorder& self) {
-        self.Note(refB && refB->IsDestroyPending() ? "sees B pending" : "sees no B");
-    });
+    ra.On(Step::LateUpdate,
+          [&](Recorder& self) { self.Note(refB && refB->IsDestroyPending() ? "sees B pending" : "sees no B"); });
     tw.Frame();
     EXPECT_EQ(tw.TakeRecords(), (Lines{"A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate",
                                        "A.sees B pending", "B.LateUpdate", "B.OnDisable", "B.OnDestroy"}));
@@ -324,13 +323,13 @@ TEST(LifecycleTest, DestroyingOneComponentLeavesTheOthersRunning) {
 struct DelayedDestroyCase {
     double frameSeconds;
     float delay;
-    int goneAfterFrame;  // the object is gone at the end of this frame
+    int goneAfterFrame; // the object is gone at the end of this frame
 };
 
 TEST(LifecycleTest, DelayedDestroyHappensAtTheEndOfTheFirstFrameThatReachesTheDelay) {
     const DelayedDestroyCase cases[] = {
-        {0.1, 0.3f, 3}, {0.1, 1.0f, 10}, {0.02, 0.05f, 3}, {0.25, 0.5f, 2}, {0.1, 0.25f, 3},
-        {0.5, 1.0f, 3},  // a long real frame counts as 1/3 s of play
+        {0.1, 0.3f, 3},         {0.1, 1.0f, 10}, {0.02, 0.05f, 3},
+        {0.25, 0.5f, 2},        {0.1, 0.25f, 3}, {0.5, 1.0f, 3}, // a long real frame counts as 1/3 s of play
         {1.0 / 60.0, 1.0f, 60},
     };
     for (const auto& c : cases) {

@@ -15,8 +15,8 @@
 namespace engine {
 namespace {
 
-using testing::Recorder;
 using testing::Only;
+using testing::Recorder;
 using testing::TestWorld;
 using testing::Without;
 using Lines = std::vector<std::string>;
@@ -53,7 +53,8 @@ protected:
 
 TEST_F(LookupTest, ComponentsInChildrenComeSelfFirstThenDepthFirstAndSkipInactiveUnlessAsked) {
     EXPECT_EQ(Labels(house.GetComponentsInChildren<Recorder>()), (Lines{"House", "Hall", "Attic"}));
-    EXPECT_EQ(Labels(house.GetComponentsInChildren<Recorder>(true)), (Lines{"House", "Hall", "Cellar", "Crate", "Attic"}));
+    EXPECT_EQ(Labels(house.GetComponentsInChildren<Recorder>(true)),
+              (Lines{"House", "Hall", "Cellar", "Crate", "Attic"}));
     EXPECT_EQ(house.GetComponentInChildren<Recorder>()->Label(), "House");
     EXPECT_EQ(house.GetComponentInChildren<Marker>(), hall.GetComponent<Marker>());
     EXPECT_EQ(cellar.GetComponentInChildren<Recorder>(), nullptr) << "an inactive object finds nothing";
@@ -108,11 +109,14 @@ TEST_F(LookupTest, EnabledComponentsFollowEveryEnableAndDisableInTheOrderTheyCam
         Lines expected;
     };
     const Change changes[] = {
-        {"Hall's recorder off", [&] { hall.GetComponent<Recorder>()->SetEnabled(false); },
+        {"Hall's recorder off",
+         [&] { hall.GetComponent<Recorder>()->SetEnabled(false); },
          {"House", "Attic", "Garden", "Shed"}},
-        {"Hall's recorder on again: it comes last", [&] { hall.GetComponent<Recorder>()->SetEnabled(true); },
+        {"Hall's recorder on again: it comes last",
+         [&] { hall.GetComponent<Recorder>()->SetEnabled(true); },
          {"House", "Attic", "Garden", "Shed", "Hall"}},
-        {"Cellar activated: its tree joins", [&] { cellar.SetActive(true); },
+        {"Cellar activated: its tree joins",
+         [&] { cellar.SetActive(true); },
          {"House", "Attic", "Garden", "Shed", "Hall", "Cellar", "Crate"}},
         {"House deactivated: its whole tree leaves", [&] { house.SetActive(false); }, {"Garden", "Shed"}},
         {"a new object", [&] { tw.AddRecorder(tw.Create("Porch", &garden)); }, {"Garden", "Shed", "Porch"}},
@@ -162,10 +166,10 @@ TEST_F(LookupTest, AVisitThatDisablesOrEnablesSkipsWhatLeftAndReachesWhatJoined)
     tw->ForEachEnabled<Recorder>([&](Recorder& r) {
         visited.push_back(r.Label());
         if (r.Label() == "House") {
-            atticRecorder->SetEnabled(false);  // not reached yet
-            cellar.SetActive(true);            // Cellar and Crate join
+            atticRecorder->SetEnabled(false); // not reached yet
+            cellar.SetActive(true);           // Cellar and Crate join
         }
-        if (r.Label() == "Hall") hall.GetComponent<Recorder>()->SetEnabled(false);  // itself, already visited
+        if (r.Label() == "Hall") hall.GetComponent<Recorder>()->SetEnabled(false); // itself, already visited
         if (r.Label() == "Garden") {
             EXPECT_EQ(EnabledLabels(tw.world()).size(), 5u) << "a nested walk skips the gaps too";
         }
@@ -178,14 +182,14 @@ TEST_F(LookupTest, AVisitThatDisablesOrEnablesSkipsWhatLeftAndReachesWhatJoined)
 
 struct FindCase {
     const char* query;
-    const char* expected;  // object name, or nullptr for none
+    const char* expected; // object name, or nullptr for none
 };
 
 TEST_F(LookupTest, FindByNameOrPathReachesOnlyActiveObjects) {
     const FindCase cases[] = {
-        {"Attic", "Attic"},       {"House/Hall/Attic", "Attic"}, {"Garden/Shed", "Shed"}, {"Shed", "Shed"},
-        {"Garden", "Garden"},     {"Cellar", nullptr},           {"Crate", nullptr},      {"House/Hall/Cellar", nullptr},
-        {"Hall/Attic", nullptr},  {"House/Attic", nullptr},      {"Nowhere", nullptr},    {"", nullptr},
+        {"Attic", "Attic"},      {"House/Hall/Attic", "Attic"}, {"Garden/Shed", "Shed"}, {"Shed", "Shed"},
+        {"Garden", "Garden"},    {"Cellar", nullptr},           {"Crate", nullptr},      {"House/Hall/Cellar", nullptr},
+        {"Hall/Attic", nullptr}, {"House/Attic", nullptr},      {"Nowhere", nullptr},    {"", nullptr},
     };
     for (const auto& c : cases) {
         GameObject* found = tw->Find(c.query);
@@ -244,8 +248,8 @@ TEST(LookupSceneTest, RootMarkedToSurviveKeepsItsTreeAcrossASceneLoad) {
     EXPECT_FALSE(refDoomed);
     EXPECT_EQ(Only(tw.TakeRecords(), {"OnDestroy", "Awake", "Start"}), (Lines{"Doomed.OnDestroy"}));
     tw.Frame();
-    EXPECT_EQ(Only(tw.TakeRecords(), {"Update"}), (Lines{"Keeper.Update", "KeeperChild.Update", "Local.Update",
-                                                         "LocalChild.Update"}));
+    EXPECT_EQ(Only(tw.TakeRecords(), {"Update"}),
+              (Lines{"Keeper.Update", "KeeperChild.Update", "Local.Update", "LocalChild.Update"}));
 }
 
 } // namespace

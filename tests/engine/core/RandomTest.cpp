@@ -55,8 +55,8 @@ struct IntRangeCase {
 };
 
 TEST(RandomTest, RangeIntStaysInsideAndExcludesMax) {
-    const IntRangeCase cases[] = {{0, 10}, {-5, 5}, {7, 8}, {-3, -1}, {INT_MIN, INT_MAX}, {INT_MIN, INT_MIN + 2},
-                                  {INT_MAX - 3, INT_MAX}};
+    const IntRangeCase cases[] = {
+        {0, 10}, {-5, 5}, {7, 8}, {-3, -1}, {INT_MIN, INT_MAX}, {INT_MIN, INT_MIN + 2}, {INT_MAX - 3, INT_MAX}};
     Random r(99);
     for (const auto& c : cases) {
         const long long span = static_cast<long long>(c.maxExclusive) - c.min;
@@ -67,7 +67,8 @@ TEST(RandomTest, RangeIntStaysInsideAndExcludesMax) {
             ASSERT_LT(v, c.maxExclusive) << c.min << ".." << c.maxExclusive;
             if (!seen.empty()) seen[static_cast<size_t>(static_cast<long long>(v) - c.min)] = true;
         }
-        for (size_t k = 0; k < seen.size(); ++k) EXPECT_TRUE(seen[k]) << c.min + static_cast<long long>(k) << " never drawn";
+        for (size_t k = 0; k < seen.size(); ++k)
+            EXPECT_TRUE(seen[k]) << c.min + static_cast<long long>(k) << " never drawn";
     }
 }
 
@@ -92,12 +93,14 @@ struct FloatRangeCase {
 };
 
 TEST(RandomTest, RangeFloatAndValueStayInsideInclusiveBounds) {
-    const FloatRangeCase cases[] = {
-        {0.0f, 1.0f, 0.0f, 1.0f}, {-3.0f, 2.0f, -3.0f, 2.0f}, {5.0f, 5.0f, 5.0f, 5.0f},
-        {2.0f, -3.0f, -3.0f, 2.0f},  // reversed ends
-        {1e-7f, 2e-7f, 1e-7f, 2e-7f}, {-1e30f, 1e30f, -1e30f, 1e30f},
-        {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
-         std::numeric_limits<float>::max()}};
+    const FloatRangeCase cases[] = {{0.0f, 1.0f, 0.0f, 1.0f},
+                                    {-3.0f, 2.0f, -3.0f, 2.0f},
+                                    {5.0f, 5.0f, 5.0f, 5.0f},
+                                    {2.0f, -3.0f, -3.0f, 2.0f}, // reversed ends
+                                    {1e-7f, 2e-7f, 1e-7f, 2e-7f},
+                                    {-1e30f, 1e30f, -1e30f, 1e30f},
+                                    {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(),
+                                     std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max()}};
     Random r(5);
     for (const auto& c : cases) {
         float seenLo = c.hi, seenHi = c.lo;

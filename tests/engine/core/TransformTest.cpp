@@ -40,15 +40,13 @@ struct EulerAxesCase {
 
 TEST(TransformTest, EulerAnglesTurnRollThenPitchThenYaw) {
     const EulerAxesCase cases[] = {
-        {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
-        {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},   // yaw right
-        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}, {1, 0, 0}},   // pitch down
-        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},   // roll
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},     {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, // yaw right
+        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}, {1, 0, 0}},                                                   // pitch down
+        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},                                                   // roll
         {{90, 90, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, -1}}, // pitch first, then yaw
         {{0, 90, 90}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   // roll first, then yaw
         {{90, 0, 90}, {0, -1, 0}, {-1, 0, 0}, {0, 0, 1}}, // roll first, then pitch
-        {{0, 180, 0}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},
-        {{0, -90, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{0, 180, 0}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}}, {{0, -90, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
     };
     TestWorld tw;
     GameObject& o = tw.Create("O");
@@ -69,8 +67,8 @@ TEST(TransformTest, EulerAnglesTurnRollThenPitchThenYaw) {
 
 struct EulerRoundTripCase {
     Vec3 given;
-    Vec3 expected;  // as EulerAngles reads it back, each in [0, 360)
-    bool unique;    // false where several angle sets name the rotation (pitch at +-90)
+    Vec3 expected; // as EulerAngles reads it back, each in [0, 360)
+    bool unique;   // false where several angle sets name the rotation (pitch at +-90)
 };
 
 TEST(TransformTest, EulerAnglesReadBackTheRotationTheyMade) {
@@ -117,13 +115,9 @@ struct LookCase {
 
 TEST(TransformTest, LookRotationPointsForwardAlongTheDirectionWithUpAsCloseAsItCan) {
     const LookCase cases[] = {
-        {{0, 0, 1}, {0, 1, 0}, {0, 0, 0}},
-        {{1, 0, 0}, {0, 1, 0}, {0, 90, 0}},
-        {{0, 0, -1}, {0, 1, 0}, {0, 180, 0}},
-        {{-3, 0, 0}, {0, 1, 0}, {0, 270, 0}},
-        {{0, -1, 1}, {0, 1, 0}, {45, 0, 0}},
-        {{1, 1, 0}, {0, 1, 0}, {315, 90, 0}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 0, 270}},  // up to the right: rolled
+        {{0, 0, 1}, {0, 1, 0}, {0, 0, 0}},    {{1, 0, 0}, {0, 1, 0}, {0, 90, 0}},  {{0, 0, -1}, {0, 1, 0}, {0, 180, 0}},
+        {{-3, 0, 0}, {0, 1, 0}, {0, 270, 0}}, {{0, -1, 1}, {0, 1, 0}, {45, 0, 0}}, {{1, 1, 0}, {0, 1, 0}, {315, 90, 0}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 0, 270}}, // up to the right: rolled
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "forward " << c.forward.x << ", " << c.forward.y << ", " << c.forward.z);
@@ -151,7 +145,7 @@ TEST(TransformTest, LookAtTurnsTheObjectToFaceTheTarget) {
     EXPECT_TRUE(Near(eye.transform().forward(), {0, 0, 1}));
     eye.transform().LookAt({-4, 0, 1});
     EXPECT_TRUE(Near(eye.transform().forward(), {-1, 0, 0}));
-    eye.transform().LookAt({1, 0, 1});  // its own position: no direction, nothing changes
+    eye.transform().LookAt({1, 0, 1}); // its own position: no direction, nothing changes
     EXPECT_TRUE(Near(eye.transform().forward(), {-1, 0, 0}));
 }
 
@@ -266,7 +260,7 @@ TEST(TransformTest, RotateTurnsAboutTheLocalAxes) {
     TestWorld tw;
     GameObject& o = tw.Create("O");
     o.transform().SetEulerAngles({0, 90, 0});
-    o.transform().Rotate({90, 0, 0});  // pitch about its own right axis (world -Z)
+    o.transform().Rotate({90, 0, 0}); // pitch about its own right axis (world -Z)
     EXPECT_TRUE(Near(o.transform().forward(), {0, -1, 0}));
     EXPECT_TRUE(Near(o.transform().up(), {1, 0, 0}));
 }

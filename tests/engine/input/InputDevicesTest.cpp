@@ -99,7 +99,7 @@ TEST(InputDevicesTest, KeyEventsGivePressedForOneFrameHeldAcrossFramesAndRelease
     std::vector<KeyState> seen;
     d.Send(KeyEvent(true, SDLK_SPACE, SDL_SCANCODE_SPACE));
     for (int frame = 1; frame <= 5; ++frame) {
-        if (frame == 2) d.Send(KeyEvent(true, SDLK_SPACE, SDL_SCANCODE_SPACE, true));  // auto-repeat
+        if (frame == 2) d.Send(KeyEvent(true, SDLK_SPACE, SDL_SCANCODE_SPACE, true)); // auto-repeat
         if (frame == 4) d.Send(KeyEvent(false, SDLK_SPACE, SDL_SCANCODE_SPACE));
         d.tw.Frame();
         seen.push_back(Read(d.input, KeyCode::Space));
@@ -139,10 +139,12 @@ TEST(InputDevicesTest, KeysAndButtonsMapToTheGamesKeyCodes) {
         KeyCode code;
     };
     const Case keys[] = {
-        {SDLK_SPACE, KeyCode::Space},     {SDLK_LSHIFT, KeyCode::LeftShift},   {SDLK_LCTRL, KeyCode::LeftControl},
-        {SDLK_e, KeyCode::E},             {SDLK_ESCAPE, KeyCode::Escape},      {SDLK_UP, KeyCode::UpArrow},
-        {SDLK_LEFT, KeyCode::LeftArrow},  {SDLK_F1, KeyCode::F1},              {SDLK_F12, KeyCode::F12},
-        {SDLK_1, KeyCode::Alpha1},        {SDLK_RETURN, KeyCode::Return},      {SDLK_RSHIFT, KeyCode::RightShift},
+        {SDLK_SPACE, KeyCode::Space},       {SDLK_LSHIFT, KeyCode::LeftShift},
+        {SDLK_LCTRL, KeyCode::LeftControl}, {SDLK_e, KeyCode::E},
+        {SDLK_ESCAPE, KeyCode::Escape},     {SDLK_UP, KeyCode::UpArrow},
+        {SDLK_LEFT, KeyCode::LeftArrow},    {SDLK_F1, KeyCode::F1},
+        {SDLK_F12, KeyCode::F12},           {SDLK_1, KeyCode::Alpha1},
+        {SDLK_RETURN, KeyCode::Return},     {SDLK_RSHIFT, KeyCode::RightShift},
         {SDLK_CAPSLOCK, KeyCode::None},
     };
     for (const Case& c : keys) EXPECT_EQ(KeyCodeFromSdlKey(c.sdl), c.code) << SDL_GetKeyName(c.sdl);
@@ -170,7 +172,7 @@ TEST(InputDevicesTest, MovementKeysGiveTheAxesAndOppositeKeysCancel) {
         {{SDL_SCANCODE_W, SDL_SCANCODE_S}, {0, 0}},
         {{SDL_SCANCODE_A, SDL_SCANCODE_D}, {0, 0}},
         {{SDL_SCANCODE_LEFT, SDL_SCANCODE_D, SDL_SCANCODE_W}, {0, 1}},
-        {{SDL_SCANCODE_W, SDL_SCANCODE_UP}, {0, 1}},  // two keys for one direction still read 1
+        {{SDL_SCANCODE_W, SDL_SCANCODE_UP}, {0, 1}}, // two keys for one direction still read 1
     };
     for (const Case& c : cases) {
         Devices d;
@@ -234,11 +236,16 @@ TEST(InputDevicesTest, GamepadButtonsAndTriggersHoldTheSameKeyCodesAsTheKeyboard
         KeyCode key;
     };
     const Case cases[] = {
-        {SDL_CONTROLLER_BUTTON_A, KeyCode::Space},           {SDL_CONTROLLER_BUTTON_B, KeyCode::LeftControl},
-        {SDL_CONTROLLER_BUTTON_X, KeyCode::E},               {SDL_CONTROLLER_BUTTON_LEFTSTICK, KeyCode::LeftShift},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KeyCode::LeftShift}, {SDL_CONTROLLER_BUTTON_START, KeyCode::Escape},
-        {SDL_CONTROLLER_BUTTON_Y, KeyCode::H},               {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KeyCode::Q},
-        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, KeyCode::R},      {SDL_CONTROLLER_BUTTON_BACK, KeyCode::F},
+        {SDL_CONTROLLER_BUTTON_A, KeyCode::Space},
+        {SDL_CONTROLLER_BUTTON_B, KeyCode::LeftControl},
+        {SDL_CONTROLLER_BUTTON_X, KeyCode::E},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, KeyCode::LeftShift},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KeyCode::LeftShift},
+        {SDL_CONTROLLER_BUTTON_START, KeyCode::Escape},
+        {SDL_CONTROLLER_BUTTON_Y, KeyCode::H},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KeyCode::Q},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, KeyCode::R},
+        {SDL_CONTROLLER_BUTTON_BACK, KeyCode::F},
     };
     for (const Case& c : cases) {
         Devices d;
@@ -249,10 +256,11 @@ TEST(InputDevicesTest, GamepadButtonsAndTriggersHoldTheSameKeyCodesAsTheKeyboard
         d.tw.Frame();
         EXPECT_EQ(Read(d.input, c.key), kReleased) << SDL_GameControllerGetStringForButton(c.button);
     }
-    EXPECT_EQ(KeyCodeFromGamepadButton(SDL_CONTROLLER_BUTTON_GUIDE), KeyCode::None) << "the guide button is the system's";
+    EXPECT_EQ(KeyCodeFromGamepadButton(SDL_CONTROLLER_BUTTON_GUIDE), KeyCode::None)
+        << "the guide button is the system's";
     EXPECT_EQ(KeyCodeFromGamepadButton(SDL_CONTROLLER_BUTTON_DPAD_UP), KeyCode::None) << "the d-pad moves instead";
     Devices d;
-    d.Send(PadAxis(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 10000));  // below the threshold
+    d.Send(PadAxis(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 10000)); // below the threshold
     d.tw.Frame();
     EXPECT_FALSE(d.input.GetKey(KeyCode::Mouse0));
     d.Send(PadAxis(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000));
@@ -271,9 +279,10 @@ TEST(InputDevicesTest, TheRadialDeadZoneSilencesSmallDeflectionsAndStretchesTheR
         Vec2 out;
     };
     const Case cases[] = {
-        {{0, 0}, {0, 0}},        {{0.1f, 0.1f}, {0, 0}},       {{0.2f, 0}, {0, 0}},
-        {{0.6f, 0}, {0.5f, 0}},  {{0, -1}, {0, -1}},           {{1, 1}, {0.70710678f, 0.70710678f}},
-        {{0, 0.28f}, {0, 0.1f}}, {{-0.36f, 0.48f}, {-0.3f, 0.4f}},  // length 0.6 keeps its direction
+        {{0, 0}, {0, 0}},        {{0.1f, 0.1f}, {0, 0}},
+        {{0.2f, 0}, {0, 0}},     {{0.6f, 0}, {0.5f, 0}},
+        {{0, -1}, {0, -1}},      {{1, 1}, {0.70710678f, 0.70710678f}},
+        {{0, 0.28f}, {0, 0.1f}}, {{-0.36f, 0.48f}, {-0.3f, 0.4f}}, // length 0.6 keeps its direction
     };
     for (const Case& c : cases) {
         Vec2 out = InputDevices::ApplyDeadZone(c.stick, 0.2f);
@@ -286,13 +295,13 @@ TEST(InputDevicesTest, TheRadialDeadZoneSilencesSmallDeflectionsAndStretchesTheR
 TEST(InputDevicesTest, TheLeftStickMovesAndTheRightStickLooksByFrameTime) {
     Devices d;
     d.devices.options().gamepadLookSpeed = 100;
-    d.Send(PadAxis(0, SDL_CONTROLLER_AXIS_LEFTX, 3000));  // a worn stick's drift: inside the dead zone
+    d.Send(PadAxis(0, SDL_CONTROLLER_AXIS_LEFTX, 3000)); // a worn stick's drift: inside the dead zone
     d.tw.Frame();
     EXPECT_EQ(d.Movement(), Vec2(0, 0));
     d.Send(PadAxis(0, SDL_CONTROLLER_AXIS_LEFTX, 0));
-    d.Send(PadAxis(0, SDL_CONTROLLER_AXIS_LEFTY, -32767));  // pushed up: forward
+    d.Send(PadAxis(0, SDL_CONTROLLER_AXIS_LEFTY, -32767)); // pushed up: forward
     d.Send(PadAxis(0, SDL_CONTROLLER_AXIS_RIGHTX, 32767));
-    d.Send(PadAxis(0, SDL_CONTROLLER_AXIS_RIGHTY, 32767));  // pulled down: look down
+    d.Send(PadAxis(0, SDL_CONTROLLER_AXIS_RIGHTY, 32767)); // pulled down: look down
     d.tw.Frame(0.02);
     EXPECT_FLOAT_EQ(d.input.GetAxis("Horizontal"), 0.0f);
     EXPECT_FLOAT_EQ(d.input.GetAxis("Vertical"), 1.0f);

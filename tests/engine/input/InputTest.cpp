@@ -54,11 +54,13 @@ TEST(InputTest, EveryStepOfAFrameSeesTheSameKeyState) {
     Recorder& r = tw.AddRecorder(tw.Create("Reader"));
     r.recordFrameSteps = false;
     for (Step step : {Step::FixedUpdate, Step::Update, Step::LateUpdate})
-        r.On(step, [](Recorder& self) { self.Note(self.world().input().GetKeyDown(KeyCode::E) ? "down" : "not down"); });
+        r.On(step,
+             [](Recorder& self) { self.Note(self.world().input().GetKeyDown(KeyCode::E) ? "down" : "not down"); });
     tw.TakeRecords();
     tw->input().SetKeyHeld(KeyCode::E, true);
     tw.Frame();
-    EXPECT_EQ(tw.TakeRecords(), (std::vector<std::string>{"Reader.Start", "Reader.down", "Reader.down", "Reader.down"}));
+    EXPECT_EQ(tw.TakeRecords(),
+              (std::vector<std::string>{"Reader.Start", "Reader.down", "Reader.down", "Reader.down"}));
     tw.Frame();
     EXPECT_EQ(tw.TakeRecords(), (std::vector<std::string>{"Reader.not down", "Reader.not down", "Reader.not down"}));
 }
@@ -67,7 +69,7 @@ TEST(InputTest, ATapBetweenFramesCountsAsOnePressAndOneRelease) {
     TestWorld tw;
     Input& in = tw->input();
     in.TapKey(KeyCode::Mouse1);
-    in.TapKey(KeyCode::Mouse1);  // twice before the frame: still one press
+    in.TapKey(KeyCode::Mouse1); // twice before the frame: still one press
     std::vector<KeyState> seen;
     for (int frame = 1; frame <= 3; ++frame) {
         tw.Frame();
@@ -88,7 +90,7 @@ TEST(InputTest, ATapBetweenFramesCountsAsOnePressAndOneRelease) {
 TEST(InputTest, AConsumedPressIsHiddenUntilItsReleaseAndTheNextPressIsSeen) {
     TestWorld tw;
     Input& in = tw->input();
-    in.ConsumeKeyPress(KeyCode::Mouse0);  // not held: nothing to consume
+    in.ConsumeKeyPress(KeyCode::Mouse0); // not held: nothing to consume
     in.SetKeyHeld(KeyCode::Mouse0, true);
     in.SetKeyHeld(KeyCode::Space, true);
     std::vector<KeyState> seen, raw;
@@ -149,8 +151,9 @@ TEST(InputTest, MovementAxesStayWithinPlusMinusOneAndBadValuesReadAsZero) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const AxisCase cases[] = {
-        {"Horizontal", 2.5f, 1.0f}, {"Horizontal", -7.0f, -1.0f}, {"Vertical", 1.0f, 1.0f}, {"Vertical", -0.25f, -0.25f},
-        {"Vertical", nan, 0.0f},    {"Horizontal", inf, 0.0f},     {"Mouse X", 12.0f, 12.0f}, {"Mouse Y", nan, 0.0f},
+        {"Horizontal", 2.5f, 1.0f},   {"Horizontal", -7.0f, -1.0f}, {"Vertical", 1.0f, 1.0f},
+        {"Vertical", -0.25f, -0.25f}, {"Vertical", nan, 0.0f},      {"Horizontal", inf, 0.0f},
+        {"Mouse X", 12.0f, 12.0f},    {"Mouse Y", nan, 0.0f},
     };
     for (const auto& c : cases) {
         Input in;
@@ -167,7 +170,7 @@ TEST(InputTest, MovementAxesStayWithinPlusMinusOneAndBadValuesReadAsZero) {
 TEST(InputTest, InterfacePressTestsAnswerForTheirOwnersUntilRemoved) {
     Input in;
     EXPECT_FALSE(in.InterfaceTakesPress({0.5f, 0.5f})) << "no interface, no claim";
-    int left = 0, bottom = 0;  // owners: any distinct addresses
+    int left = 0, bottom = 0; // owners: any distinct addresses
     in.AddInterfacePressTest(&left, [](Vec2 p) { return p.x < 0.5f; });
     in.AddInterfacePressTest(&bottom, [](Vec2 p) { return p.y < 0.5f; });
     struct Case {
@@ -177,7 +180,7 @@ TEST(InputTest, InterfacePressTestsAnswerForTheirOwnersUntilRemoved) {
     for (const Case& c : {Case{{0.2f, 0.8f}, true}, Case{{0.8f, 0.2f}, true}, Case{{0.8f, 0.8f}, false}})
         EXPECT_EQ(in.InterfaceTakesPress(c.point), c.taken) << c.point.x << ", " << c.point.y;
 
-    in.AddInterfacePressTest(&left, [](Vec2 p) { return p.x > 0.9f; });  // replaces the owner's first test
+    in.AddInterfacePressTest(&left, [](Vec2 p) { return p.x > 0.9f; }); // replaces the owner's first test
     EXPECT_FALSE(in.InterfaceTakesPress({0.2f, 0.8f}));
     EXPECT_TRUE(in.InterfaceTakesPress({0.95f, 0.8f}));
     in.RemoveInterfacePressTest(&bottom);

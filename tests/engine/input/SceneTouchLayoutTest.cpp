@@ -23,7 +23,8 @@ using testing::MemoryAssets;
 using testing::TestWorld;
 
 std::string Scene(const std::string& settings) {
-    return R"({ "objects": [{ "name": "Thing" }])" + (settings.empty() ? std::string() : R"(, "settings": )" + settings) + " }";
+    return R"({ "objects": [{ "name": "Thing" }])" +
+           (settings.empty() ? std::string() : R"(, "settings": )" + settings) + " }";
 }
 
 // Plain: no settings. Nav: settings without a touch section. Play: its own layout. The broken
@@ -38,7 +39,8 @@ struct SceneRig {
                  "joystick": { "x": 0.0, "y": 0.0, "width": 0.3, "height": 0.5 },
                  "lookSensitivity": [120, 70],
                  "buttons": [ { "name": "Fire", "rect": { "x": 0.8, "y": 0.1, "width": 0.15, "height": 0.2 }, "key": 323 } ] } })")},
-            {"scenes/BadType.json", Scene(R"({ "touch": { "buttons": [ { "name": "Fire", "rect": { "x": "left" }, "key": 323 } ] } })")},
+            {"scenes/BadType.json",
+             Scene(R"({ "touch": { "buttons": [ { "name": "Fire", "rect": { "x": "left" }, "key": 323 } ] } })")},
             {"scenes/BadField.json", Scene(R"({ "touch": { "joystik": { "x": 0.1 } } })")},
             {"scenes/NotObject.json", Scene(R"({ "touch": true })")},
         }));
@@ -55,7 +57,8 @@ struct SceneRig {
         const TouchLayout& l = devices().touchLayout();
         TouchLayout d;
         return l.floatingJoystick == d.floatingJoystick && l.joystick.width == d.joystick.width &&
-               l.lookSensitivity == d.lookSensitivity && l.buttons.size() == d.buttons.size() && l.buttons[0].name == d.buttons[0].name;
+               l.lookSensitivity == d.lookSensitivity && l.buttons.size() == d.buttons.size() &&
+               l.buttons[0].name == d.buttons[0].name;
     }
     TestWorld tw;
 };
@@ -68,7 +71,8 @@ void ExpectPlayLayout(const TouchLayout& l) {
     ASSERT_EQ(l.buttons.size(), 1u);
     EXPECT_EQ(l.buttons[0].name, "Fire");
     EXPECT_EQ(l.buttons[0].key, KeyCode::Mouse0);
-    EXPECT_FLOAT_EQ(l.lookArea.width, TouchLayout{}.lookArea.width) << "fields the scene leaves out keep their defaults";
+    EXPECT_FLOAT_EQ(l.lookArea.width, TouchLayout{}.lookArea.width)
+        << "fields the scene leaves out keep their defaults";
 }
 
 TEST(SceneTouchLayoutTest, AScenesTouchSectionIsTheLayoutAndOtherScenesGetTheDefault) {
@@ -107,10 +111,10 @@ TEST(SceneTouchLayoutTest, DevicesMadeAfterTheSceneLoadedStillTakeItsLayout) {
 TEST(SceneTouchLayoutTest, ABrokenSectionIsReportedByFieldAndTheDefaultKept) {
     struct Case {
         const char* scene;
-        const char* names;  // what the warning must say about where
+        const char* names; // what the warning must say about where
     };
-    for (Case c : {Case{"BadType", "field 'buttons', element 0, field 'rect', field 'x'"}, Case{"BadField", "field 'joystik'"},
-                   Case{"NotObject", "expected an object"}}) {
+    for (Case c : {Case{"BadType", "field 'buttons', element 0, field 'rect', field 'x'"},
+                   Case{"BadField", "field 'joystik'"}, Case{"NotObject", "expected an object"}}) {
         SCOPED_TRACE(c.scene);
         SceneRig rig;
         rig.devices();
@@ -119,7 +123,8 @@ TEST(SceneTouchLayoutTest, ABrokenSectionIsReportedByFieldAndTheDefaultKept) {
         rig.Load(c.scene);
         EXPECT_TRUE(rig.IsDefault());
         EXPECT_TRUE(rig.tw.log().Contains(LogLevel::Warning, std::string("scene '") + c.scene + "' settings 'touch'"));
-        EXPECT_TRUE(rig.tw.log().Contains(LogLevel::Warning, c.names)) << (rig.tw.Warnings().empty() ? "" : rig.tw.Warnings()[0]);
+        EXPECT_TRUE(rig.tw.log().Contains(LogLevel::Warning, c.names))
+            << (rig.tw.Warnings().empty() ? "" : rig.tw.Warnings()[0]);
     }
 }
 

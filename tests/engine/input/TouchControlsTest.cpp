@@ -37,9 +37,9 @@ TEST(TouchControlsTest, TheJoystickVectorFollowsTheFingerAndIsClampedToTheUnitCi
         Vec2 stick;
     };
     const Case cases[] = {
-        {{0.2f, 0.2f}, {0, 0}},          {{0.4f, 0.2f}, {1, 0}},       {{0.0f, 0.2f}, {-1, 0}},
-        {{0.2f, 0.3f}, {0, 0.5f}},       {{0.3f, 0.1f}, {0.5f, -0.5f}}, {{0.4f, 0.4f}, {0.70710678f, 0.70710678f}},
-        {{0.9f, 0.2f}, {1, 0}},          // slid far out of the base: still full, not more
+        {{0.2f, 0.2f}, {0, 0}},    {{0.4f, 0.2f}, {1, 0}},        {{0.0f, 0.2f}, {-1, 0}},
+        {{0.2f, 0.3f}, {0, 0.5f}}, {{0.3f, 0.1f}, {0.5f, -0.5f}}, {{0.4f, 0.4f}, {0.70710678f, 0.70710678f}},
+        {{0.9f, 0.2f}, {1, 0}}, // slid far out of the base: still full, not more
         {{0.2f, -0.5f}, {0, -1}},
     };
     for (const Case& c : cases) {
@@ -70,11 +70,11 @@ TEST(TouchControlsTest, AFloatingJoystickCentresWhereTheFingerCameDown) {
 TEST(TouchControlsTest, EachFingerBelongsToTheControlItCameDownOnUntilItLifts) {
     TouchControls t;
     t.SetLayout(TestLayout());
-    t.FingerDown(1, {0.2f, 0.2f});   // joystick
-    t.FingerDown(2, {0.7f, 0.5f});   // look area
-    t.FingerDown(3, {0.9f, 0.1f});   // Jump, which lies inside the look area too: buttons win
-    t.FingerDown(4, {0.1f, 0.1f});   // the joystick is taken: this finger drives nothing
-    t.FingerDown(5, {0.45f, 0.9f});  // between the controls
+    t.FingerDown(1, {0.2f, 0.2f});  // joystick
+    t.FingerDown(2, {0.7f, 0.5f});  // look area
+    t.FingerDown(3, {0.9f, 0.1f});  // Jump, which lies inside the look area too: buttons win
+    t.FingerDown(4, {0.1f, 0.1f});  // the joystick is taken: this finger drives nothing
+    t.FingerDown(5, {0.45f, 0.9f}); // between the controls
     EXPECT_EQ(t.OwnerOf(1), (TouchControls::Owner{Control::Joystick, -1}));
     EXPECT_EQ(t.OwnerOf(2), (TouchControls::Owner{Control::LookArea, -1}));
     EXPECT_EQ(t.OwnerOf(3), (TouchControls::Owner{Control::Button, 0}));
@@ -88,7 +88,7 @@ TEST(TouchControlsTest, EachFingerBelongsToTheControlItCameDownOnUntilItLifts) {
     EXPECT_EQ(t.joystick(), Vec2(0, 0)) << "only the stick's own finger moves it";
     t.FingerMove(1, {0.7f, 0.2f});
     t.FingerMove(2, {0.2f, 0.5f});
-    t.FingerMove(3, {0.9f, 0.3f});  // over Crouch now
+    t.FingerMove(3, {0.9f, 0.3f}); // over Crouch now
     EXPECT_EQ(t.joystick(), Vec2(1, 0));
     EXPECT_EQ(t.HeldKeys(), std::vector<KeyCode>{KeyCode::Space});
     Vec2 look = t.TakeLookDelta();
@@ -99,7 +99,7 @@ TEST(TouchControlsTest, EachFingerBelongsToTheControlItCameDownOnUntilItLifts) {
     t.FingerUp(3, {0.9f, 0.3f});
     EXPECT_TRUE(t.HeldKeys().empty());
     t.FingerUp(1, {0.7f, 0.2f});
-    t.FingerDown(6, {0.3f, 0.2f});  // the stick is free again
+    t.FingerDown(6, {0.3f, 0.2f}); // the stick is free again
     EXPECT_EQ(t.OwnerOf(6).control, Control::Joystick);
     EXPECT_NEAR(t.joystick().x, 0.5f, 1e-5f);
 }
@@ -107,9 +107,9 @@ TEST(TouchControlsTest, EachFingerBelongsToTheControlItCameDownOnUntilItLifts) {
 TEST(TouchControlsTest, AFingerOnTheInterfaceDrivesNoControlForItsWholeLife) {
     TouchControls t;
     t.SetLayout(TestLayout());
-    t.FingerDownOnInterface(1, {0.2f, 0.2f});  // over the stick
-    t.FingerDownOnInterface(2, {0.9f, 0.1f});  // over Jump
-    t.FingerDownOnInterface(3, {0.7f, 0.5f});  // over the look area
+    t.FingerDownOnInterface(1, {0.2f, 0.2f}); // over the stick
+    t.FingerDownOnInterface(2, {0.9f, 0.1f}); // over Jump
+    t.FingerDownOnInterface(3, {0.7f, 0.5f}); // over the look area
     for (int64_t f : {1, 2, 3}) EXPECT_EQ(t.OwnerOf(f), (TouchControls::Owner{Control::Interface, -1})) << f;
     EXPECT_EQ(t.fingerCount(), 3);
     t.FingerMove(1, {0.4f, 0.2f});
@@ -142,15 +142,15 @@ TEST(TouchControlsTest, FingersFeedKeysAxesAndTheJoystickThroughTheDevices) {
         e.tfinger.touchId = 1;
         e.tfinger.fingerId = id;
         e.tfinger.x = x;
-        e.tfinger.y = 1.0f - yFromBottom;  // SDL counts from the top
+        e.tfinger.y = 1.0f - yFromBottom; // SDL counts from the top
         devices.HandleEvent(e);
     };
     finger(SDL_FINGERDOWN, 10, 0.2f, 0.2f);
-    finger(SDL_FINGERMOTION, 10, 0.2f, 0.4f);   // full forward
+    finger(SDL_FINGERMOTION, 10, 0.2f, 0.4f); // full forward
     finger(SDL_FINGERDOWN, 11, 0.6f, 0.5f);
-    finger(SDL_FINGERMOTION, 11, 0.7f, 0.6f);   // look right and up
-    finger(SDL_FINGERDOWN, 12, 0.9f, 0.1f);     // Jump
-    finger(SDL_FINGERUP, 12, 0.9f, 0.1f);       // a tap before the frame
+    finger(SDL_FINGERMOTION, 11, 0.7f, 0.6f); // look right and up
+    finger(SDL_FINGERDOWN, 12, 0.9f, 0.1f);   // Jump
+    finger(SDL_FINGERUP, 12, 0.9f, 0.1f);     // a tap before the frame
     tw.Frame();
     EXPECT_NEAR(input.GetAxis("Vertical"), 1.0f, 1e-5f);
     EXPECT_NEAR(input.GetAxis("Horizontal"), 0.0f, 1e-5f);
@@ -185,12 +185,12 @@ TEST(TouchControlsTest, ABadLayoutIsReportedAndItsBrokenPartsTakeNoFingers) {
         e.tfinger.y = 1.0f - yFromBottom;
         devices.HandleEvent(e);
     };
-    finger(SDL_FINGERDOWN, 0.1f, 0.1f);  // where the stick would be
+    finger(SDL_FINGERDOWN, 0.1f, 0.1f); // where the stick would be
     finger(SDL_FINGERMOTION, 0.3f, 0.1f);
     tw.Frame();
     EXPECT_EQ(tw->input().GetJoystick(), Vec2(0, 0));
     EXPECT_EQ(tw->input().GetAxis("Horizontal"), 0.0f);
-    finger(SDL_FINGERDOWN, 0.05f, 0.85f);  // on the button without a key
+    finger(SDL_FINGERDOWN, 0.05f, 0.85f); // on the button without a key
     tw.Frame();
     EXPECT_FALSE(tw->input().GetKey(KeyCode::None));
     EXPECT_EQ(devices.touchLayout().joystick.width, 0.0f) << "the broken rectangle is emptied";

@@ -31,9 +31,9 @@ TEST(ObjReaderTest, CornersWithUvsAndNormalsMakeOneVertexEach) {
                               "vt 0 0\nvt 1 0\nvt 0 1\n"
                               "vn 0 0 1\nvn 0 0 -1\n"
                               "f 1/1/1 2/2/1 3/3/1\n"
-                              "f 1/1/2 3/3/2 2/2/2\n"  // the same positions, another normal: new vertices
-                              "f -3//1 -2//1 -1//1\n"  // negative indices, no uv
-                              "f 1/1 2/2 3/3\n",       // uv, no normal
+                              "f 1/1/2 3/3/2 2/2/2\n" // the same positions, another normal: new vertices
+                              "f -3//1 -2//1 -1//1\n" // negative indices, no uv
+                              "f 1/1 2/2 3/3\n",      // uv, no normal
                               "tri.obj");
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.mesh.triangleCount(), 4u);

@@ -30,12 +30,12 @@ TEST(NavMeshAgentTest, ARequestIsPendingUntilTheNextNavigationUpdate) {
     TestWorld tw;
     navtest::FloorWithWall(tw);
     Walker w = AddWalker(tw, {-5, 0, 0});
-    EXPECT_EQ(w.agent->pathStatus(), NavMeshPathStatus::Complete);  // nothing asked yet
+    EXPECT_EQ(w.agent->pathStatus(), NavMeshPathStatus::Complete); // nothing asked yet
     ASSERT_TRUE(w.agent->SetDestination({-5, 0, 6}));
     EXPECT_TRUE(w.agent->pathPending());
     EXPECT_FALSE(w.agent->hasPath());
     EXPECT_EQ(w.agent->remainingDistance(), 0.0f);
-    tw.Frame();  // one fixed step
+    tw.Frame(); // one fixed step
     EXPECT_FALSE(w.agent->pathPending());
     EXPECT_TRUE(w.agent->hasPath());
     EXPECT_EQ(w.agent->pathStatus(), NavMeshPathStatus::Complete);
@@ -50,7 +50,7 @@ TEST(NavMeshAgentTest, RemainingDistanceShrinksUntilArrivalWithinTheStoppingDist
     w.agent->SetDestination({5, 0, 0});
     tw.Frame();
     float last = w.agent->remainingDistance();
-    EXPECT_GT(last, 10.0f);  // around the wall
+    EXPECT_GT(last, 10.0f); // around the wall
     int frames = 0;
     while (w.agent->hasPath() && frames++ < 2000) {
         tw.Frame();
@@ -61,10 +61,10 @@ TEST(NavMeshAgentTest, RemainingDistanceShrinksUntilArrivalWithinTheStoppingDist
     ASSERT_FALSE(w.agent->hasPath());
     Vec3 end = w.object->transform().position();
     EXPECT_LE(Distance(end, {5, end.y, 0}), 1.0f + 0.05f);
-    EXPECT_GT(Distance(end, {5, end.y, 0}), 0.5f);  // it stopped short, as asked
+    EXPECT_GT(Distance(end, {5, end.y, 0}), 0.5f); // it stopped short, as asked
     EXPECT_EQ(w.agent->velocity().Length(), 0.0f);
     EXPECT_EQ(w.agent->remainingDistance(), 0.0f);
-    EXPECT_EQ(w.agent->pathStatus(), NavMeshPathStatus::Complete);  // kept after arrival
+    EXPECT_EQ(w.agent->pathStatus(), NavMeshPathStatus::Complete); // kept after arrival
     tw.Frames(20);
     EXPECT_EQ(Distance(w.object->transform().position(), end), 0.0f);
 }
@@ -90,7 +90,10 @@ TEST(NavMeshAgentTest, UnreachableOrOffMeshDestinationsGivePartialPaths) {
     TestWorld tw;
     navtest::FloorWithWall(tw);
     navtest::AddBox(tw, "Island", {30, -0.5f, 0}, {6, 1, 6});
-    struct Case { const char* what; Vec3 target; };
+    struct Case {
+        const char* what;
+        Vec3 target;
+    };
     for (Case c : {Case{"on an island", {30, 0, 0}}, Case{"off the floor", {14, 0, 3}}, Case{"above it", {0, 6, 8}}}) {
         SCOPED_TRACE(c.what);
         Walker w = AddWalker(tw, {-5, 0, 0});
@@ -102,9 +105,9 @@ TEST(NavMeshAgentTest, UnreachableOrOffMeshDestinationsGivePartialPaths) {
         ASSERT_TRUE(w.agent->hasPath());
         tw.FramesUntil([&] { return !w.agent->hasPath(); }, 1500);
         Vec3 end = w.object->transform().position();
-        EXPECT_LT(end.x, 10.0f);  // at the nearest reachable point, on the floor
+        EXPECT_LT(end.x, 10.0f); // at the nearest reachable point, on the floor
         EXPECT_TRUE(w.agent->isOnNavMesh());
-        EXPECT_NEAR(w.agent->destination().x, c.target.x, 1e-4f);  // still aims at what was asked
+        EXPECT_NEAR(w.agent->destination().x, c.target.x, 1e-4f); // still aims at what was asked
         tw->Destroy(w.object);
         tw.Frame();
     }

@@ -98,7 +98,10 @@ TEST_F(NavMeshCacheTest, ACorruptCacheFileIsIgnoredAndBakedAgain) {
         std::ifstream in(cacheFile_, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    struct Case { const char* what; std::string content; };
+    struct Case {
+        const char* what;
+        std::string content;
+    };
     std::string flipped = bytes;
     flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5a);
     for (const Case& c : {Case{"a flipped byte", flipped}, Case{"cut short", bytes.substr(0, bytes.size() / 3)},

@@ -33,7 +33,7 @@ TEST(NavMeshObstacleTest, AClosedDoorBlocksAndAnOpenOneDoesNot) {
     EXPECT_FALSE(door.isCarving());
     NavMeshPath open = nav.CalculatePath({-5, 0, 0}, {5, 0, 0});
     ASSERT_EQ(open.status, NavMeshPathStatus::Complete);
-    for (Vec3 c : open.corners) EXPECT_LT(std::abs(c.z), 1.0f);  // through the doorway
+    for (Vec3 c : open.corners) EXPECT_LT(std::abs(c.z), 1.0f); // through the doorway
 
     door.SetEnabled(true);
     tw.Frames(2);
@@ -97,7 +97,7 @@ TEST(NavMeshObstacleTest, AnAgentWhosePathIsCutReplansToAPartialPath) {
     tw.Frames(2);
     EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::Partial);
     tw.FramesUntil([&] { return !agent->hasPath(); }, 1000);
-    EXPECT_LT(walker.transform().position().x, 0.0f);  // it never got through the closed door
+    EXPECT_LT(walker.transform().position().x, 0.0f); // it never got through the closed door
     // Opened again, a new request gets through.
     door.SetEnabled(false);
     tw.Frames(2);
@@ -121,12 +121,12 @@ TEST(NavMeshObstacleTest, OnlyCollidersTheObstacleStandsForAreLeftOutOfTheBake) 
     NavMeshObstacle* obstacle = blocker.AddComponent<NavMeshObstacle>();
     obstacle->size = {0.2f, 2.2f, 2};
     NavigationWorld& nav = NavigationWorld::Of(tw.world());
-    ASSERT_TRUE(nav.hasMesh());  // the floor stayed in
+    ASSERT_TRUE(nav.hasMesh()); // the floor stayed in
     EXPECT_TRUE(nav.SamplePosition({-5, 0, 0}, 0.1f).found);
     EXPECT_EQ(Across(nav), NavMeshPathStatus::Partial);
     obstacle->SetEnabled(false);
     tw.Frames(2);
-    EXPECT_EQ(Across(nav), NavMeshPathStatus::Complete);  // the door's collider was left out too
+    EXPECT_EQ(Across(nav), NavMeshPathStatus::Complete); // the door's collider was left out too
 }
 
 TEST(NavMeshObstacleTest, ObstaclesSurviveARebake) {

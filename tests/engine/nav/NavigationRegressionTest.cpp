@@ -18,12 +18,15 @@ namespace {
 Vec3 ReadVec3(const DataValue* v) {
     if (!v || !v->IsArray() || v->AsArray().size() != 3) return {};
     const auto& a = v->AsArray();
-    return {static_cast<float>(a[0].AsNumber()), static_cast<float>(a[1].AsNumber()), static_cast<float>(a[2].AsNumber())};
+    return {static_cast<float>(a[0].AsNumber()), static_cast<float>(a[1].AsNumber()),
+            static_cast<float>(a[2].AsNumber())};
 }
 
 NavMeshPathStatus ReadStatus(const DataValue* v) {
     std::string s = v && v->IsString() ? v->AsString() : "";
-    return s == "Complete" ? NavMeshPathStatus::Complete : s == "Partial" ? NavMeshPathStatus::Partial : NavMeshPathStatus::Invalid;
+    return s == "Complete"  ? NavMeshPathStatus::Complete
+           : s == "Partial" ? NavMeshPathStatus::Partial
+                            : NavMeshPathStatus::Invalid;
 }
 
 TEST(NavigationRegressionTest, PathCasesFromTheDataFile) {

@@ -63,7 +63,10 @@ TEST(NavigationTest, SamplingFindsTheNearestEdgeOnlyWithinTheDistance) {
 }
 
 TEST(NavigationTest, TheWalkableEdgeSitsAnAgentRadiusInside) {
-    struct Case { float radius; float edgeX; };
+    struct Case {
+        float radius;
+        float edgeX;
+    };
     for (Case c : {Case{0.3f, 9.7f}, Case{0.5f, 9.5f}, Case{1.0f, 9.0f}}) {
         SCOPED_TRACE(c.radius);
         TestWorld tw;
@@ -192,7 +195,7 @@ TEST(NavigationTest, AnAgentWalksAroundTheWallAndStopsWithinStoppingDistance) {
     nav.NavigationStep(tw.world(), 0.02);
     EXPECT_FALSE(agent->pathPending());
     ASSERT_TRUE(agent->hasPath());
-    EXPECT_GT(agent->remainingDistance(), 10.0f);  // around the wall, not through it
+    EXPECT_GT(agent->remainingDistance(), 10.0f); // around the wall, not through it
 
     tw.FramesUntil([&] { return !agent->hasPath(); }, 1200);
     EXPECT_FALSE(agent->hasPath());
@@ -247,7 +250,7 @@ TEST(NavigationTest, TheDebugDrawShowsTheMeshAndPathsOnlyWhileAsked) {
         outlines += line->positionCount() >= 4 ? 1 : 0;
         longest = std::max(longest, line->positionCount());
     }
-    EXPECT_GE(outlines, nav.polygonCount());  // one closed outline per polygon, plus the path
+    EXPECT_GE(outlines, nav.polygonCount()); // one closed outline per polygon, plus the path
     EXPECT_GE(longest, static_cast<int>(agent->path().corners.size()) + 1);
     nav.debugDraw = false;
     tw.Frames(2);

@@ -20,23 +20,25 @@ TEST(CollisionEventsTest, ImpactSpeedIsTheApproachSpeedBeforeTheTouchingStep) {
     // shapes meet Bullet's look-ahead, which stops them short of the floor a step early; the speed
     // still has to be the one they came in with.
     const float speeds[] = {1.9f, 2.0f, 0.5f, 6.0f, 12.0f};
-    const float gaps[] = {0.3f, 0.317f, 0.05f, 0.01f, 0.0013f};  // where in a step the touch falls
+    const float gaps[] = {0.3f, 0.317f, 0.05f, 0.01f, 0.0013f}; // where in a step the touch falls
     for (Shape shape : {Shape::Box, Shape::Sphere, Shape::Capsule}) {
         for (float speed : speeds) {
             for (float gap : gaps) {
-                SCOPED_TRACE(::testing::Message() << "shape " << static_cast<int>(shape) << " speed " << speed << " gap " << gap);
+                SCOPED_TRACE(::testing::Message()
+                             << "shape " << static_cast<int>(shape) << " speed " << speed << " gap " << gap);
                 TestWorld tw;
                 Journal& floor = Listen(Floor(tw));
                 GameObject& item = tw.Create("Item");
                 if (shape == Shape::Box) item.AddComponent<BoxCollider>();
                 else if (shape == Shape::Sphere) item.AddComponent<SphereCollider>();
-                else item.AddComponent<CapsuleCollider>();  // upright: it lands on a round end
+                else item.AddComponent<CapsuleCollider>(); // upright: it lands on a round end
                 item.transform().SetPosition({0, (shape == Shape::Capsule ? 1.0f : 0.5f) + gap, 0});
                 Body(item, 1, false).velocity = {0, -speed, 0};
                 Journal& j = Listen(item);
                 ASSERT_GT(tw.FramesUntil([&] { return !j.collisions.empty(); }, 200), 0);
                 EXPECT_NEAR(j.collisions[0].relativeVelocity.Length(), speed, 1e-4f);
-                EXPECT_NEAR(j.collisions[0].relativeVelocity.y, -speed, 1e-4f) << "the receiver's velocity minus the other's";
+                EXPECT_NEAR(j.collisions[0].relativeVelocity.y, -speed, 1e-4f)
+                    << "the receiver's velocity minus the other's";
                 ASSERT_EQ(floor.collisions.size(), 1u);
                 EXPECT_NEAR(floor.collisions[0].relativeVelocity.y, speed, 1e-4f);
                 EXPECT_EQ(j.collisions[0].relativeVelocity.Length() >= 2.0f, speed >= 2.0f);
@@ -125,7 +127,7 @@ TEST(CollisionEventsTest, TheBodysObjectAndTheCollidersObjectBothHearOnce) {
     Listen(crate, &lines);
     GameObject& lid = Box(tw, "Lid", {0, 2, 0}, {1, 1, 1}, &crate);
     Listen(lid, &lines);
-    Listen(lid, &lines);  // two listeners on one object: both hear
+    Listen(lid, &lines); // two listeners on one object: both hear
 
     tw.FramesUntil([&] { return !lines.empty(); }, 200);
     EXPECT_EQ(lines, (Lines{"Lid.CollisionEnter Floor", "Lid.CollisionEnter Floor", "Crate.CollisionEnter Floor"}));
@@ -136,10 +138,10 @@ TEST(CollisionEventsTest, OnlyPairsWithADynamicBodyCollide) {
     TestWorld tw;
     Lines lines;
     Listen(Floor(tw), &lines);
-    GameObject& wall = Box(tw, "Wall", {0, 0, 0}, {1, 3, 1});  // static, into the floor
+    GameObject& wall = Box(tw, "Wall", {0, 0, 0}, {1, 3, 1}); // static, into the floor
     Listen(wall, &lines);
     GameObject& lift = Box(tw, "Lift", {3, 0.4f, 0});
-    Body(lift).isKinematic = true;  // kinematic, into the floor
+    Body(lift).isKinematic = true; // kinematic, into the floor
     Listen(lift, &lines);
     tw.Frames(3);
     EXPECT_TRUE(lines.empty()) << lines.front();
@@ -164,13 +166,13 @@ TEST(CollisionEventsTest, APairEndsSilentlyWhenOneSideLeavesThePhysicsScene) {
         tw.Frames(5);
         ASSERT_EQ(floor.Count("CollisionEnter"), 1);
         switch (how) {
-            case Leave::Deactivate: item.SetActive(false); break;
-            case Leave::DisableCollider: item.GetComponent<Collider>()->SetEnabled(false); break;
-            case Leave::Destroy: tw->Destroy(&item); break;
-            case Leave::DisableBodyAndCollider:
-                item.GetComponent<Rigidbody>()->SetEnabled(false);
-                item.GetComponent<Collider>()->SetEnabled(false);
-                break;
+        case Leave::Deactivate: item.SetActive(false); break;
+        case Leave::DisableCollider: item.GetComponent<Collider>()->SetEnabled(false); break;
+        case Leave::Destroy: tw->Destroy(&item); break;
+        case Leave::DisableBodyAndCollider:
+            item.GetComponent<Rigidbody>()->SetEnabled(false);
+            item.GetComponent<Collider>()->SetEnabled(false);
+            break;
         }
         tw.Frames(5);
         EXPECT_EQ(floor.Count("CollisionExit"), 0);
@@ -188,7 +190,7 @@ TEST(CollisionEventsTest, ComingBackIsANewEnter) {
     tw.Frames(5);
     Collider& c = *item.GetComponent<Collider>();
     c.SetEnabled(false);
-    c.SetEnabled(true);  // off and on between two steps, as a picked-up item's collider is
+    c.SetEnabled(true); // off and on between two steps, as a picked-up item's collider is
     tw.Frames(2);
     item.SetActive(false);
     tw.Frame();
@@ -242,7 +244,7 @@ TEST(CollisionEventsTest, AHandlerThatDestroysTheOtherObjectSilencesTheRestOfThe
 TEST(CollisionEventsTest, AHandlerThatDeactivatesItselfStopsItsOwnCallbacks) {
     TestWorld tw;
     Lines lines;
-    GameObject& item = Box(tw, "Item", {0, 0.502f, 0});  // created first: its side is told first
+    GameObject& item = Box(tw, "Item", {0, 0.502f, 0}); // created first: its side is told first
     Body(item);
     Journal& j = Listen(item, &lines);
     Listen(item, &lines);
@@ -259,7 +261,9 @@ TEST(CollisionEventsTest, AHandlerThatLoadsASceneMidDispatchIsSafe) {
     tw->scenes().SetBuildList({{"Empty", "scenes/Empty.json"}});
     Lines lines;
     Journal& floor = Listen(Floor(tw), &lines);
-    floor.react = [](Journal& self, const std::string&, Collider&) { self.world().scenes().LoadSceneImmediate("Empty"); };
+    floor.react = [](Journal& self, const std::string&, Collider&) {
+        self.world().scenes().LoadSceneImmediate("Empty");
+    };
     for (float x : {-2.f, 0.f, 2.f}) {
         GameObject& item = Box(tw, "Item", {x, 0.502f, 0});
         Body(item);
@@ -285,7 +289,8 @@ TEST(CollisionEventsTest, EventsComeInColliderCreationOrder) {
     for (GameObject* item : items) item->GetComponent<Rigidbody>()->velocity = {0, -1, 0};
     tw.Frame();
     ASSERT_EQ(lines.size(), 5u);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[static_cast<size_t>(i)], "Item" + std::to_string(i) + ".CollisionEnter Floor");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(lines[static_cast<size_t>(i)], "Item" + std::to_string(i) + ".CollisionEnter Floor");
 }
 
 } // namespace

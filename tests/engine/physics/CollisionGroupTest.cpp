@@ -37,7 +37,7 @@ TEST(CollisionGroupTest, AKinematicBodyOfTheGroupDoesNotKeepTheOtherAwake) {
         Floor(tw);
         GameObject& item = Box(tw, "Item", {0, 0.5f, 0});
         Rigidbody& itemBody = Body(item);
-        GameObject& piece = Box(tw, "Piece", {0, 1.27f, 0}, {0.5f, 0.5f, 0.5f});  // just above the item
+        GameObject& piece = Box(tw, "Piece", {0, 1.27f, 0}, {0.5f, 0.5f, 0.5f}); // just above the item
         Rigidbody& pieceBody = Body(piece);
         pieceBody.isKinematic = true;
         if (grouped) itemBody.collisionGroup = pieceBody.collisionGroup = 3;

@@ -21,7 +21,7 @@ struct Case {
     Push push;
     Vec3 amount;
     float mass;
-    Vec3 velocity;         // expected right after the push and after one step
+    Vec3 velocity; // expected right after the push and after one step
     Vec3 angularVelocity;
 };
 
@@ -37,11 +37,11 @@ Rigidbody& Ball(TestWorld& tw, Vec3 position, float mass) {
 
 void Give(Rigidbody& rb, Push push, Vec3 amount) {
     switch (push) {
-        case Push::Impulse: rb.AddForce(amount, ForceMode::Impulse); break;
-        case Push::TorqueImpulse: rb.AddTorque(amount, ForceMode::Impulse); break;
-        case Push::VelocityChange: rb.AddForce(amount, ForceMode::VelocityChange); break;
-        case Push::AngularVelocityChange: rb.AddTorque(amount, ForceMode::VelocityChange); break;
-        case Push::VelocityField: rb.velocity = amount; break;
+    case Push::Impulse: rb.AddForce(amount, ForceMode::Impulse); break;
+    case Push::TorqueImpulse: rb.AddTorque(amount, ForceMode::Impulse); break;
+    case Push::VelocityChange: rb.AddForce(amount, ForceMode::VelocityChange); break;
+    case Push::AngularVelocityChange: rb.AddTorque(amount, ForceMode::VelocityChange); break;
+    case Push::VelocityField: rb.velocity = amount; break;
     }
 }
 
@@ -90,7 +90,7 @@ TEST(KinematicSwitchTest, MassChangedWithTheSwitchIsTheMassTheTorqueMeets) {
     rb.isKinematic = true;
     tw.Frames(2);
     rb.isKinematic = false;
-    rb.mass = 4;  // I = 0.4
+    rb.mass = 4; // I = 0.4
     rb.AddTorque({0, 0.4f, 0}, ForceMode::Impulse);
     ExpectNear(rb.angularVelocity, {0, 1, 0}, 1e-3f, "the new inertia");
     tw.Frame();
@@ -99,7 +99,7 @@ TEST(KinematicSwitchTest, MassChangedWithTheSwitchIsTheMassTheTorqueMeets) {
 
 TEST(KinematicSwitchTest, ADynamicBodyTurnedKinematicIgnoresWhatIsGivenRightAfter) {
     for (const Case& c : kCases) {
-        if (c.push == Push::VelocityField) continue;  // a written field is the caller's; it is not a push
+        if (c.push == Push::VelocityField) continue; // a written field is the caller's; it is not a push
         SCOPED_TRACE(c.name);
         TestWorld tw;
         Rigidbody& rb = Ball(tw, {0, 5, 0}, c.mass);

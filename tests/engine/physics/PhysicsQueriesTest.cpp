@@ -11,7 +11,8 @@ namespace engine::physicstest {
 namespace {
 
 std::vector<std::string> Names(std::vector<RaycastHit> hits) {
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(hits.begin(), hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     std::vector<std::string> out;
     for (const RaycastHit& h : hits) out.push_back(h.collider->gameObject().name());
     return out;
@@ -45,7 +46,8 @@ TEST(PhysicsQueriesTest, RaycastFindsTheNearestAndFillsTheHit) {
     EXPECT_EQ(hit->collider->gameObject().name(), "Zone") << "triggers are hit unless asked otherwise";
     EXPECT_NEAR(hit->distance, 2.5f, 1e-4f);
 
-    hit = physics.Raycast({0, 0, 0}, {0, 0, 1}, PhysicsWorld::kInfinity, PhysicsWorld::kAllLayers, QueryTriggerInteraction::Ignore);
+    hit = physics.Raycast({0, 0, 0}, {0, 0, 1}, PhysicsWorld::kInfinity, PhysicsWorld::kAllLayers,
+                          QueryTriggerInteraction::Ignore);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider->gameObject().name(), "Wall");
     EXPECT_NEAR(hit->distance, 4.9f, 1e-4f);
@@ -57,7 +59,8 @@ TEST(PhysicsQueriesTest, RaycastFindsTheNearestAndFillsTheHit) {
     physics.SetQueriesHitTriggers(false);
     EXPECT_EQ(physics.Raycast({0, 0, 0}, {0, 0, 1})->collider->gameObject().name(), "Wall");
     EXPECT_EQ(physics.Raycast({0, 0, 0}, {0, 0, 1}, 100, PhysicsWorld::kAllLayers, QueryTriggerInteraction::Collide)
-                  ->collider->gameObject().name(),
+                  ->collider->gameObject()
+                  .name(),
               "Zone");
     physics.SetQueriesHitTriggers(true);
 
@@ -73,8 +76,9 @@ TEST(PhysicsQueriesTest, RaycastAllSeesBehindWallsAndIntoVolumes) {
     PhysicsWorld& physics = Physics(tw);
     using Hits = std::vector<std::string>;
     EXPECT_EQ(Names(physics.RaycastAll({0, 0, 0}, {0, 0, 1}, 20)), (Hits{"Zone", "Wall", "Crate"}));
-    EXPECT_EQ(Names(physics.RaycastAll({0, 0, 0}, {0, 0, 1}, 20, PhysicsWorld::kAllLayers, QueryTriggerInteraction::Ignore)),
-              (Hits{"Wall", "Crate"}));
+    EXPECT_EQ(
+        Names(physics.RaycastAll({0, 0, 0}, {0, 0, 1}, 20, PhysicsWorld::kAllLayers, QueryTriggerInteraction::Ignore)),
+        (Hits{"Wall", "Crate"}));
     EXPECT_EQ(Names(physics.RaycastAll({0, 0, 0}, {0, 0, 1}, 20, ~(1u << 8))), (Hits{"Zone", "Crate"}));
     EXPECT_EQ(Names(physics.RaycastAll({0, 0, 0}, {0, 0, 1}, 20, 1u << 8)), (Hits{"Wall"}));
     EXPECT_EQ(Names(physics.RaycastAll({0, 0, 0}, {0, 0, 1}, 4.89f)), (Hits{"Zone"})) << "short of the wall";
@@ -181,10 +185,12 @@ TEST(PhysicsQueriesTest, OverlapSphereListsEachColliderOnceInCreationOrder) {
     Box(tw, "Far", {0, 0, 9});
     using Found = std::vector<std::string>;
     EXPECT_EQ(Names(Physics(tw).OverlapSphere({0, 0, 0}, 0.6f)), (Found{"Left", "Right", "Zone"}));
-    EXPECT_EQ(Names(Physics(tw).OverlapSphere({0, 0, 0}, 0.6f, PhysicsWorld::kAllLayers, QueryTriggerInteraction::Ignore)),
-              (Found{"Left", "Right"}));
+    EXPECT_EQ(
+        Names(Physics(tw).OverlapSphere({0, 0, 0}, 0.6f, PhysicsWorld::kAllLayers, QueryTriggerInteraction::Ignore)),
+        (Found{"Left", "Right"}));
     tw->Destroy(tw->Find("Left"));
-    EXPECT_EQ(Names(Physics(tw).OverlapSphere({0, 0, 0}, 0.6f)), (Found{"Right", "Zone"})) << "doomed colliders are gone";
+    EXPECT_EQ(Names(Physics(tw).OverlapSphere({0, 0, 0}, 0.6f)), (Found{"Right", "Zone"}))
+        << "doomed colliders are gone";
 }
 
 TEST(PhysicsQueriesTest, MeshCollidersComeFromObjFiles) {

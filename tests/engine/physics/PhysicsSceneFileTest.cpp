@@ -106,10 +106,13 @@ TEST(PhysicsSceneFileTest, TheLoadedSceneSimulatesAndReflectsLiveState) {
 
 TEST(PhysicsSceneFileTest, BadFieldsFailTheLoadWithTheirNames) {
     TestWorld tw;
-    Loaded scene(tw, R"({"objects": [{"name": "Crate", "components": [{"type": "Rigidbody", "fields": {"mass": "heavy"}}]}]})");
+    Loaded scene(
+        tw, R"({"objects": [{"name": "Crate", "components": [{"type": "Rigidbody", "fields": {"mass": "heavy"}}]}]})");
     EXPECT_NE(scene.error.find("mass"), std::string::npos) << scene.error;
     TestWorld tw2;
-    Loaded scene2(tw2, R"({"objects": [{"name": "Crate", "components": [{"type": "BoxCollider", "fields": {"sise": [1, 1, 1]}}]}]})");
+    Loaded scene2(
+        tw2,
+        R"({"objects": [{"name": "Crate", "components": [{"type": "BoxCollider", "fields": {"sise": [1, 1, 1]}}]}]})");
     EXPECT_NE(scene2.error.find("sise"), std::string::npos) << scene2.error;
 }
 

@@ -85,13 +85,14 @@ TEST(RigidbodyTest, ExplosionForceFallsOffLinearlyToNothingAtTheRadius) {
     };
     const float radius = 3, force = 500;
     auto speed = [&](float d) { return force * (1 - d / radius) * kDt; };
-    const Case cases[] = {{0.5f, speed(0)}, {1.0f, speed(0.5f)}, {2.0f, speed(1.5f)}, {3.0f, speed(2.5f)},
-                          {3.49f, speed(2.99f)}, {3.5f, 0}, {3.6f, 0}, {10, 0}};
+    const Case cases[] = {{0.5f, speed(0)},      {1.0f, speed(0.5f)}, {2.0f, speed(1.5f)}, {3.0f, speed(2.5f)},
+                          {3.49f, speed(2.99f)}, {3.5f, 0},           {3.6f, 0},           {10, 0}};
     TestWorld tw;
     std::vector<Rigidbody*> balls;
-    auto blastAt = [](size_t i) { return Vec3{static_cast<float>(i) * 30, 5, 0}; };  // one blast a ball
+    auto blastAt = [](size_t i) { return Vec3{static_cast<float>(i) * 30, 5, 0}; }; // one blast a ball
     for (size_t i = 0; i < std::size(cases); ++i)
-        balls.push_back(Ball(tw, "Ball" + std::to_string(i), blastAt(i) + Vec3{0, 0, cases[i].centreDistance}).GetComponent<Rigidbody>());
+        balls.push_back(Ball(tw, "Ball" + std::to_string(i), blastAt(i) + Vec3{0, 0, cases[i].centreDistance})
+                            .GetComponent<Rigidbody>());
     tw.Frame();
     for (size_t i = 0; i < balls.size(); ++i) balls[i]->AddExplosionForce(force, blastAt(i), radius);
     tw.Frame();
@@ -145,7 +146,8 @@ TEST(RigidbodyTest, AKinematicBodyFollowsItsTransformAndPushes) {
         auto hit = Physics(tw).Raycast({-10, 0.5f, 0}, {1, 0, 0});
         ASSERT_TRUE(hit);
         EXPECT_EQ(hit->collider->gameObject().name(), "Pusher");
-        EXPECT_NEAR(hit->point.x, pusher.transform().position().x - 0.5f, 1e-3f) << "the body is where the transform is";
+        EXPECT_NEAR(hit->point.x, pusher.transform().position().x - 0.5f, 1e-3f)
+            << "the body is where the transform is";
     }
     EXPECT_NEAR(pusher.transform().position().x, 0, 1e-4f) << "nothing moves a kinematic body but its transform";
     EXPECT_GT(crate.transform().position().x, 0.3f) << "it pushed the crate";
@@ -190,7 +192,8 @@ TEST(RigidbodyTest, AKinematicItemHeldUnderAMovingParentFollowsIt) {
     itemBody.velocity = {};
     itemBody.AddForce({0, 0, 3}, ForceMode::Impulse);
     tw.Frame();
-    EXPECT_NEAR(item.transform().position().z, at.z + 3 * kDt, 0.01f) << "it leaves from the hand, not from where it was picked";
+    EXPECT_NEAR(item.transform().position().z, at.z + 3 * kDt, 0.01f)
+        << "it leaves from the hand, not from where it was picked";
     EXPECT_NEAR(item.transform().position().x, at.x, 0.01f);
 }
 
@@ -289,7 +292,7 @@ TEST(RigidbodyTest, ABodyAddedLaterTakesItsCollidersAndWakesNoOneElse) {
     Rigidbody& rb = Body(sleeper);
     ASSERT_GT(tw.FramesUntil([&] { return rb.IsSleeping(); }, 400), 0);
 
-    GameObject& crate = Box(tw, "Crate", {3, 2, 0});  // static for now
+    GameObject& crate = Box(tw, "Crate", {3, 2, 0}); // static for now
     tw.Frame();
     EXPECT_FLOAT_EQ(crate.transform().position().y, 2);
     Rigidbody& crateBody = Body(crate);
@@ -312,7 +315,7 @@ TEST(RigidbodyTest, CollidersOnChildrenFormOneBody) {
     GameObject& left = Box(tw, "Left", {-1, 2, 0}, {1, 1, 1}, &bench);
     GameObject& right = Box(tw, "Right", {1, 2, 0}, {1, 1, 1}, &bench);
     GameObject& cargo = Box(tw, "Cargo", {1, 3.5f, 0}, {0.5f, 0.5f, 0.5f}, &bench);
-    Body(cargo);  // a body of its own, not part of the bench
+    Body(cargo); // a body of its own, not part of the bench
     tw.Frame();
     ExpectNear(rb.centerOfMass(), {0, 0, 0}, 1e-5f, "between its two legs");
     tw.Frames(150);
@@ -339,7 +342,7 @@ TEST(RigidbodyTest, ScalingAnObjectReshapesItsColliders) {
     rb.SetFreezeRotation(true);
     tw.Frames(50);
     EXPECT_NEAR(player.transform().position().y, 1, 0.02f);
-    player.transform().SetLocalScale({1, 0.5f, 1});  // crouch
+    player.transform().SetLocalScale({1, 0.5f, 1}); // crouch
     tw.Frames(50);
     EXPECT_NEAR(player.transform().position().y, 0.5f, 0.02f);
     Bounds b = player.GetComponent<Collider>()->bounds();

@@ -82,7 +82,7 @@ TEST(TriggerEventsTest, ATriggerOnABodyDoesNotMakeItAGhostNorMeetItsOwnBody) {
     GameObject& enemy = Box(tw, "Enemy", {0, 3, 0});
     Body(enemy);
     Listen(enemy, &lines);
-    GameObject& sense = Volume(tw, "Sense", {0, 3, 0}, {3, 3, 3}, &enemy);  // overlaps the enemy's own box
+    GameObject& sense = Volume(tw, "Sense", {0, 3, 0}, {3, 3, 3}, &enemy); // overlaps the enemy's own box
     Listen(sense, &lines);
     tw.Frames(150);
     EXPECT_NEAR(enemy.transform().position().y, 0.5f, 0.02f) << "the body still stands on the floor";

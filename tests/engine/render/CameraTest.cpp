@@ -11,8 +11,8 @@
 namespace engine {
 namespace {
 
-constexpr float kTanHalfHeight = 0.57735027f;                   // tan(30 degrees): a 60 degree field of view
-constexpr float kTanHalfWidth = kTanHalfHeight * 1280.0f / 720.0f;  // at the default 1280 x 720
+constexpr float kTanHalfHeight = 0.57735027f;                      // tan(30 degrees): a 60 degree field of view
+constexpr float kTanHalfWidth = kTanHalfHeight * 1280.0f / 720.0f; // at the default 1280 x 720
 
 void ExpectNear(Vec3 actual, Vec3 expected, float tolerance, const std::string& what) {
     EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
@@ -34,7 +34,7 @@ protected:
 struct RayCase {
     const char* name;
     Vec2 viewport;
-    Vec3 localDirection;  // before normalising: z = 1 at one metre ahead
+    Vec3 localDirection; // before normalising: z = 1 at one metre ahead
 };
 
 TEST_F(CameraTest, ViewportRaysGoThroughTheCentreAndTheCorners) {
@@ -77,9 +77,9 @@ TEST_F(CameraTest, ScreenPointsArePixelsFromTheBottomLeft) {
     // A square window narrows the view sideways: the corner ray's sideways slope equals its upward one.
     camera.SetPixelSize(500, 500);
     EXPECT_FLOAT_EQ(camera.aspect(), 1.0f);
-    ExpectNear(camera.ScreenPointToRay({500, 500, 0}).direction, Vec3{kTanHalfHeight, kTanHalfHeight, 1}.Normalized(), 1e-5f,
-               "square corner");
-    camera.SetPixelSize(0, -3);  // nonsense sizes never divide by zero
+    ExpectNear(camera.ScreenPointToRay({500, 500, 0}).direction, Vec3{kTanHalfHeight, kTanHalfHeight, 1}.Normalized(),
+               1e-5f, "square corner");
+    camera.SetPixelSize(0, -3); // nonsense sizes never divide by zero
     EXPECT_EQ(camera.pixelWidth(), 1);
     EXPECT_EQ(camera.pixelHeight(), 1);
 }
@@ -87,7 +87,7 @@ TEST_F(CameraTest, ScreenPointsArePixelsFromTheBottomLeft) {
 struct ProjectCase {
     const char* name;
     Vec3 world;
-    Vec3 screen;  // pixels from the bottom-left, z = distance ahead
+    Vec3 screen; // pixels from the bottom-left, z = distance ahead
 };
 
 TEST_F(CameraTest, WorldToScreenPointOfKnownPoints) {

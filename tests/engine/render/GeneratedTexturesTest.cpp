@@ -31,12 +31,13 @@ double LineDifference(const Image& image, int a, int b, bool rows) {
 TEST(GeneratedTextures, EachDecodesAsASmallDetailedDarkTileableSquare) {
     struct Case {
         const char* path;
-        double minContrast;  // the spread of brightness, so the picture is not flat
-        double maxMean;      // the average brightness: a dark house has no bright walls
+        double minContrast; // the spread of brightness, so the picture is not flat
+        double maxMean;     // the average brightness: a dark house has no bright walls
     };
     const Case cases[] = {
-        {"textures/Wallpaper.png", 0.015, 0.25}, {"textures/Tiles.png", 0.04, 0.55}, {"textures/WoodDark.png", 0.015, 0.2},
-        {"textures/Metal.png", 0.03, 0.5},       {"textures/Noise.png", 0.08, 0.65},
+        {"textures/Wallpaper.png", 0.015, 0.25}, {"textures/Tiles.png", 0.04, 0.55},
+        {"textures/WoodDark.png", 0.015, 0.2},   {"textures/Metal.png", 0.03, 0.5},
+        {"textures/Noise.png", 0.08, 0.65},
     };
     FolderAssetSource content(ZORVIK_CONTENT_DIR);
     for (const Case& c : cases) {
@@ -73,7 +74,8 @@ TEST(GeneratedTextures, EachDecodesAsASmallDetailedDarkTileableSquare) {
             int last = (rows ? image->height : image->width) - 1;
             double harshest = 0;
             for (int i = 0; i < last; ++i) harshest = std::max(harshest, LineDifference(*image, i, i + 1, rows));
-            EXPECT_LE(LineDifference(*image, last, 0, rows), harshest + 1e-9) << c.path << (rows ? " rows" : " columns") << " show a seam";
+            EXPECT_LE(LineDifference(*image, last, 0, rows), harshest + 1e-9)
+                << c.path << (rows ? " rows" : " columns") << " show a seam";
         }
     }
 }

@@ -60,10 +60,11 @@ struct TriangleFile {
     std::vector<float> uvs{0, 1, 1, 1, 0, 0};
     std::vector<uint16_t> indices{0, 1, 2};
     bool withNormals = true;
-    std::string bufferUri;  // empty embeds the buffer as base64
+    std::string bufferUri; // empty embeds the buffer as base64
     std::string nodes = R"([{"mesh": 0}])";
-    std::string materials = R"([{"pbrMetallicRoughness": {"baseColorFactor": [0.5, 0.25, 1, 1], "baseColorTexture": {"index": 0}}}])";
-    std::string extraPrimitive;  // a second primitive, for multi-primitive cases
+    std::string materials =
+        R"([{"pbrMetallicRoughness": {"baseColorFactor": [0.5, 0.25, 1, 1], "baseColorTexture": {"index": 0}}}])";
+    std::string extraPrimitive; // a second primitive, for multi-primitive cases
 
     std::string Buffer() const {
         std::string b = Bytes(positions) + (withNormals ? Bytes(normals) : "") + Bytes(uvs) + Bytes(indices);
@@ -72,23 +73,27 @@ struct TriangleFile {
     }
     std::string Json() const {
         std::string buffer = Buffer();
-        size_t p = positions.size() * 4, n = withNormals ? normals.size() * 4 : 0, t = uvs.size() * 4, i = indices.size() * 2;
+        size_t p = positions.size() * 4, n = withNormals ? normals.size() * 4 : 0, t = uvs.size() * 4,
+               i = indices.size() * 2;
         std::string uri = bufferUri.empty() ? "data:application/octet-stream;base64," + Base64(buffer) : bufferUri;
-        std::string attributes = withNormals ? R"({"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2})" : R"({"POSITION": 0, "TEXCOORD_0": 2})";
-        return std::string(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": )") + nodes +
-               R"(, "meshes": [{"primitives": [{"attributes": )" + attributes + R"(, "indices": 3, "material": 0})" + extraPrimitive +
-               R"(]}], "materials": )" + materials +
+        std::string attributes = withNormals ? R"({"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2})"
+                                             : R"({"POSITION": 0, "TEXCOORD_0": 2})";
+        return std::string(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": )") +
+               nodes + R"(, "meshes": [{"primitives": [{"attributes": )" + attributes +
+               R"(, "indices": 3, "material": 0})" + extraPrimitive + R"(]}], "materials": )" + materials +
                R"(, "textures": [{"source": 0}], "images": [{"uri": "wood%20grain.png"}], "buffers": [{"byteLength": )" +
                std::to_string(buffer.size()) + R"(, "uri": ")" + uri + R"("}], "bufferViews": [)" +
                R"({"buffer": 0, "byteOffset": 0, "byteLength": )" + std::to_string(p) + "}," +
-               R"({"buffer": 0, "byteOffset": )" + std::to_string(p) + R"(, "byteLength": )" + std::to_string(withNormals ? n : 4) + "}," +
-               R"({"buffer": 0, "byteOffset": )" + std::to_string(p + n) + R"(, "byteLength": )" + std::to_string(t) + "}," +
-               R"({"buffer": 0, "byteOffset": )" + std::to_string(p + n + t) + R"(, "byteLength": )" + std::to_string(i) + "}]," +
-               R"("accessors": [)" + R"({"bufferView": 0, "componentType": 5126, "count": )" + std::to_string(positions.size() / 3) +
-               R"(, "type": "VEC3"},)" + R"({"bufferView": 1, "componentType": 5126, "count": )" + std::to_string(normals.size() / 3) +
-               R"(, "type": "VEC3"},)" + R"({"bufferView": 2, "componentType": 5126, "count": )" + std::to_string(uvs.size() / 2) +
-               R"(, "type": "VEC2"},)" + R"({"bufferView": 3, "componentType": 5123, "count": )" + std::to_string(indices.size()) +
-               R"(, "type": "SCALAR"}]})";
+               R"({"buffer": 0, "byteOffset": )" + std::to_string(p) + R"(, "byteLength": )" +
+               std::to_string(withNormals ? n : 4) + "}," + R"({"buffer": 0, "byteOffset": )" + std::to_string(p + n) +
+               R"(, "byteLength": )" + std::to_string(t) + "}," + R"({"buffer": 0, "byteOffset": )" +
+               std::to_string(p + n + t) + R"(, "byteLength": )" + std::to_string(i) + "}]," + R"("accessors": [)" +
+               R"({"bufferView": 0, "componentType": 5126, "count": )" + std::to_string(positions.size() / 3) +
+               R"(, "type": "VEC3"},)" + R"({"bufferView": 1, "componentType": 5126, "count": )" +
+               std::to_string(normals.size() / 3) + R"(, "type": "VEC3"},)" +
+               R"({"bufferView": 2, "componentType": 5126, "count": )" + std::to_string(uvs.size() / 2) +
+               R"(, "type": "VEC2"},)" + R"({"bufferView": 3, "componentType": 5123, "count": )" +
+               std::to_string(indices.size()) + R"(, "type": "SCALAR"}]})";
     }
 };
 
@@ -229,22 +234,62 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 TEST(GltfReaderTest, BrokenFilesFailWithAReasonAndNoMesh) {
     const BrokenCase cases[] = {
         {"not JSON", [] { return std::string("{ nope"); }, "not valid JSON"},
-        {"glTF 1", [] { return Replaced(TriangleFile().Json(), R"("version": "2.0")", R"("version": "1.0")"); }, "not a glTF 2.0 file"},
+        {"glTF 1", [] { return Replaced(TriangleFile().Json(), R"("version": "2.0")", R"("version": "1.0")"); },
+         "not a glTF 2.0 file"},
         {"no meshes", [] { return std::string(R"({"asset": {"version": "2.0"}, "meshes": []})"); }, "no meshes"},
-        {"index past the vertices", [] { TriangleFile f; f.indices = {0, 1, 7}; return f.Json(); }, "refers to vertex 7 of 3"},
-        {"not whole triangles", [] { TriangleFile f; f.indices = {0, 1, 2, 0}; return f.Json(); }, "not a whole number of triangles"},
-        {"accessor out of range", [] { return Replaced(TriangleFile().Json(), R"("indices": 3)", R"("indices": 9)"); }, "accessors 9 does not exist"},
-        {"view past the buffer", [] { return Replaced(TriangleFile().Json(), R"("byteOffset": 0, "byteLength": 36)", R"("byteOffset": 0, "byteLength": 3600)"); },
+        {"index past the vertices",
+         [] {
+             TriangleFile f;
+             f.indices = {0, 1, 7};
+             return f.Json();
+         },
+         "refers to vertex 7 of 3"},
+        {"not whole triangles",
+         [] {
+             TriangleFile f;
+             f.indices = {0, 1, 2, 0};
+             return f.Json();
+         },
+         "not a whole number of triangles"},
+        {"accessor out of range", [] { return Replaced(TriangleFile().Json(), R"("indices": 3)", R"("indices": 9)"); },
+         "accessors 9 does not exist"},
+        {"view past the buffer",
+         [] {
+             return Replaced(TriangleFile().Json(), R"("byteOffset": 0, "byteLength": 36)",
+                             R"("byteOffset": 0, "byteLength": 3600)");
+         },
          "runs past the end of its buffer"},
-        {"count past the view", [] { return Replaced(TriangleFile().Json(), R"("count": 3, "type": "VEC3"})", R"("count": 30, "type": "VEC3"})"); },
+        {"count past the view",
+         [] {
+             return Replaced(TriangleFile().Json(), R"("count": 3, "type": "VEC3"})",
+                             R"("count": 30, "type": "VEC3"})");
+         },
          "runs past the end of its buffer view"},
-        {"wrong type", [] { return Replaced(TriangleFile().Json(), R"("count": 3, "type": "VEC3"})", R"("count": 3, "type": "VEC2"})"); }, "3 components expected"},
+        {"wrong type",
+         [] {
+             return Replaced(TriangleFile().Json(), R"("count": 3, "type": "VEC3"})", R"("count": 3, "type": "VEC2"})");
+         },
+         "3 components expected"},
         {"bad base64", [] { return Replaced(TriangleFile().Json(), "base64,", "base64,***"); }, "malformed base64"},
-        {"sparse", [] { return Replaced(TriangleFile().Json(), R"({"bufferView": 3,)", R"({"sparse": {}, "bufferView": 3,)"); }, "sparse"},
-        {"node cycle", [] { TriangleFile f; f.nodes = R"([{"children": [0]}])"; return f.Json(); }, "a cycle?"},
-        {"negative count", [] { return Replaced(TriangleFile().Json(), R"("count": 3, "type": "SCALAR")", R"("count": -3, "type": "SCALAR")"); },
+        {"sparse",
+         [] { return Replaced(TriangleFile().Json(), R"({"bufferView": 3,)", R"({"sparse": {}, "bufferView": 3,)"); },
+         "sparse"},
+        {"node cycle",
+         [] {
+             TriangleFile f;
+             f.nodes = R"([{"children": [0]}])";
+             return f.Json();
+         },
+         "a cycle?"},
+        {"negative count",
+         [] {
+             return Replaced(TriangleFile().Json(), R"("count": 3, "type": "SCALAR")",
+                             R"("count": -3, "type": "SCALAR")");
+         },
          "not a whole number"},
-        {"only points", [] { return Replaced(TriangleFile().Json(), R"("material": 0})", R"("material": 0, "mode": 0})"); }, "no triangles"},
+        {"only points",
+         [] { return Replaced(TriangleFile().Json(), R"("material": 0})", R"("material": 0, "mode": 0})"); },
+         "no triangles"},
     };
     for (const BrokenCase& c : cases) {
         GltfReadResult r = Read(c.text());

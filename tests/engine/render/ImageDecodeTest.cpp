@@ -25,7 +25,7 @@ std::string PngHeader(uint32_t width, uint32_t height) {
     Put32(png, width);
     Put32(png, height);
     png += std::string("\x08\x06\x00\x00\x00", 5);
-    Put32(png, 0);  // the checksum stb does not check
+    Put32(png, 0); // the checksum stb does not check
     return png;
 }
 
@@ -44,7 +44,7 @@ TEST(ImageDecode, RefusesWhatIsNoPngOrClaimsTooLargeAPictureBeforeDecoding) {
     struct Case {
         const char* name;
         std::string bytes;
-        const char* reason;  // part of the error
+        const char* reason; // part of the error
     };
     const Case cases[] = {
         {"empty", "", "empty"},
@@ -57,7 +57,8 @@ TEST(ImageDecode, RefusesWhatIsNoPngOrClaimsTooLargeAPictureBeforeDecoding) {
         {"PNG 8192x8192 (67 megapixels)", PngHeader(8192, 8192), "8192x8192 is larger than allowed"},
         {"PNG 1 x 1000000", PngHeader(1, 1000000), "1x1000000 is larger than allowed"},
         {"PNG header with no pixel data", PngHeader(64, 64), "not a readable image"},
-        {"PNG data chunk claiming 1.9 GB", PngHeader(64, 64) + std::string("\x71\x69\x13\xe9IDAT", 8) + std::string(600, 'x'),
+        {"PNG data chunk claiming 1.9 GB",
+         PngHeader(64, 64) + std::string("\x71\x69\x13\xe9IDAT", 8) + std::string(600, 'x'),
          "a PNG chunk claims 1902711785 bytes, more than the file holds"},
     };
     for (const Case& c : cases) {
@@ -95,15 +96,14 @@ TEST(ImageMipmapTest, EachLevelHalvesTheSidesAndAveragesTheBlocksItStandsFor) {
     struct Case {
         int width, height;
         int halfWidth, halfHeight;
-        std::vector<int> expected;  // grey values of the half-size picture, rows from the top
+        std::vector<int> expected; // grey values of the half-size picture, rows from the top
     };
     // Pixel (x, y) of the source is 10 * x + 40 * y.
     const Case cases[] = {
-        {4, 2, 2, 1, {25, 45}},   // (0 + 10 + 40 + 50) / 4, then (20 + 30 + 60 + 70) / 4
-        {2, 4, 1, 2, {25, 105}},
-        {3, 2, 1, 1, {30}},       // an odd last column joins the block before it: six pixels
-        {5, 3, 2, 1, {45, 70}},   // columns 0-1 and 2-4, rows 0-2
-        {1, 1, 1, 1, {0}},        // the last level stays one pixel
+        {4, 2, 2, 1, {25, 45}},                      // (0 + 10 + 40 + 50) / 4, then (20 + 30 + 60 + 70) / 4
+        {2, 4, 1, 2, {25, 105}}, {3, 2, 1, 1, {30}}, // an odd last column joins the block before it: six pixels
+        {5, 3, 2, 1, {45, 70}},                      // columns 0-1 and 2-4, rows 0-2
+        {1, 1, 1, 1, {0}},                           // the last level stays one pixel
         {4, 1, 2, 1, {5, 25}},
     };
     for (const Case& c : cases) {
@@ -114,7 +114,8 @@ TEST(ImageMipmapTest, EachLevelHalvesTheSidesAndAveragesTheBlocksItStandsFor) {
         ASSERT_EQ(half.height, c.halfHeight);
         ASSERT_EQ(half.pixels.size(), c.expected.size() * 4);
         for (size_t i = 0; i < c.expected.size(); ++i)
-            for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(half.pixels[i * 4 + static_cast<size_t>(ch)], c.expected[i]) << "pixel " << i;
+            for (int ch = 0; ch < 4; ++ch)
+                EXPECT_EQ(half.pixels[i * 4 + static_cast<size_t>(ch)], c.expected[i]) << "pixel " << i;
     }
     EXPECT_TRUE(Image{}.HalfSize().empty());
 }

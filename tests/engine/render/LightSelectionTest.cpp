@@ -11,7 +11,9 @@ namespace engine {
 namespace {
 
 LightReach Point(Vec3 position, float range) { return {LightType::Point, position, {0, 0, 1}, range, 30}; }
-LightReach Spot(Vec3 position, Vec3 direction, float range, float angle) { return {LightType::Spot, position, direction, range, angle}; }
+LightReach Spot(Vec3 position, Vec3 direction, float range, float angle) {
+    return {LightType::Spot, position, direction, range, angle};
+}
 
 TEST(LightSelectionTest, ReachDependsOnRangeSideAndCone) {
     // A 2 x 2 x 2 box at the origin.
@@ -44,13 +46,13 @@ TEST(LightSelectionTest, ReachDependsOnRangeSideAndCone) {
 TEST(LightSelectionTest, PicksTheBestCoveringLightsUpToTheLimit) {
     const Vec3 lo{-1, 0, -1}, hi{1, 2, 1};
     const std::vector<LightReach> lights = {
-        Point({10, 1, 0}, 5),                                       // 0: out of reach
-        Point({3, 1, 0}, 4),                                        // 1: gap 2 of 4 = 0.5
-        Point({0, 1, 0}, 3),                                        // 2: inside, 0
-        {LightType::Directional, {0, 0, 0}, {0, -1, 0}, 0, 30},    // 3: never chosen here
-        Point({0, 1, 5}, 8),                                        // 4: gap 4 of 8 = 0.5, farther centre than 1
-        Point({-2, 1, 0}, 10),                                      // 5: gap 1 of 10 = 0.1
-        Spot({0, 1, -4}, {0, 0, -1}, 20, 40),                       // 6: aimed away
+        Point({10, 1, 0}, 5),                                   // 0: out of reach
+        Point({3, 1, 0}, 4),                                    // 1: gap 2 of 4 = 0.5
+        Point({0, 1, 0}, 3),                                    // 2: inside, 0
+        {LightType::Directional, {0, 0, 0}, {0, -1, 0}, 0, 30}, // 3: never chosen here
+        Point({0, 1, 5}, 8),                                    // 4: gap 4 of 8 = 0.5, farther centre than 1
+        Point({-2, 1, 0}, 10),                                  // 5: gap 1 of 10 = 0.1
+        Spot({0, 1, -4}, {0, 0, -1}, 20, 40),                   // 6: aimed away
     };
     std::array<int, 4> chosen{-7, -7, -7, -7};
     ASSERT_EQ(LightSelection::Select(lights, lo, hi, chosen), 4);
@@ -61,7 +63,8 @@ TEST(LightSelectionTest, PicksTheBestCoveringLightsUpToTheLimit) {
     EXPECT_EQ(two, (std::array<int, 2>{2, 5}));
 
     std::array<int, 4> few{-7, -7, -7, -7};
-    EXPECT_EQ(LightSelection::Select(std::vector<LightReach>{Point({10, 1, 0}, 5), Point({0, 1, 0}, 1)}, lo, hi, few), 1);
+    EXPECT_EQ(LightSelection::Select(std::vector<LightReach>{Point({10, 1, 0}, 5), Point({0, 1, 0}, 1)}, lo, hi, few),
+              1);
     EXPECT_EQ(few[0], 1);
     EXPECT_EQ(few[1], -7) << "slots past the count are left alone";
     EXPECT_EQ(LightSelection::Select({}, lo, hi, few), 0) << "no lights";

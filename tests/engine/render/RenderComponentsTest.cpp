@@ -33,7 +33,7 @@ WorldOptions RealContent(uint32_t seed = 1) {
 }
 
 TEST(RenderComponentsTest, TheSampleRoomLoadsHeadless) {
-    RegisterEngineTypes();  // the sample room holds physics, audio and interface parts too
+    RegisterEngineTypes(); // the sample room holds physics, audio and interface parts too
     testing::TestWorld world(RealContent());
     ASSERT_TRUE(world->scenes().LoadBuildList());
     ASSERT_TRUE(world->scenes().LoadSceneImmediate("SampleRoom"));
@@ -128,13 +128,14 @@ TEST_F(ParticleBurstTest, ParticlesFlyOnScaledTimeAndFade) {
     std::vector<ParticleBurst::Particle> before = burst.particles();
     w->time().SetTimeScale(0);
     w.Frames(20);
-    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(burst.particles()[i].position, before[i].position) << "paused time freezes them";
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(burst.particles()[i].position, before[i].position) << "paused time freezes them";
     w->time().SetTimeScale(1);
     w.Frame(0.1);
     const auto& p = burst.particles()[0];
     Vec3 expected = before[0].position + before[0].velocity * 0.1f;
     EXPECT_NEAR(Distance(p.position, expected), 0, 1e-4f);
-    w.Frames(60);  // 1.2 s: every particle has lived out its time
+    w.Frames(60); // 1.2 s: every particle has lived out its time
     EXPECT_TRUE(burst.particles().empty());
     EXPECT_FALSE(burst.isPlaying());
 }
@@ -145,7 +146,7 @@ TEST_F(ParticleBurstTest, SpreadGravityLoopAndStop) {
     EXPECT_FALSE(burst.isPlaying()) << "not told to play on awake";
     burst.spread = 0;
     burst.gravity = 1;
-    burst.transform().SetEulerAngles({0, 90, 0});  // forward is +X
+    burst.transform().SetEulerAngles({0, 90, 0}); // forward is +X
     burst.Play();
     for (const auto& p : burst.particles()) {
         Vec3 d = p.velocity.Normalized();
@@ -175,7 +176,7 @@ TEST(LineRendererTest, PointsCanBeSetAndFollowTheObjectInLocalSpace) {
     auto* line = object.AddComponent<LineRenderer>();
     EXPECT_EQ(line->positionCount(), 2);
     line->SetPosition(1, {0, 0, 5});
-    line->SetPosition(2, {9, 9, 9});   // out of range: ignored
+    line->SetPosition(2, {9, 9, 9}); // out of range: ignored
     line->SetPosition(-1, {9, 9, 9});
     EXPECT_EQ(line->GetPosition(1), Vec3(0, 0, 5));
     EXPECT_EQ(line->GetPosition(7), Vec3());
@@ -202,18 +203,18 @@ TEST(FreeLookCameraTest, LooksAndWalksByTheAxes) {
     EXPECT_EQ(w->input().cursorLockMode(), CursorLockMode::Locked);
 
     Input& input = w->input();
-    input.AddAxisDelta("Mouse X", 45);  // 90 degrees at the default sensitivity
+    input.AddAxisDelta("Mouse X", 45); // 90 degrees at the default sensitivity
     w.Frame();
     EXPECT_NEAR(look->yaw(), 90, 1e-3f);
     Vec3 f = object.transform().forward();
     EXPECT_NEAR(f.x, 1, 1e-4f);
 
-    input.AddAxisDelta("Mouse Y", -100);  // far beyond the pitch limit
+    input.AddAxisDelta("Mouse Y", -100); // far beyond the pitch limit
     w.Frame();
     EXPECT_NEAR(look->pitch(), 85, 1e-3f);
 
     input.SetAxis("Vertical", 1);
-    w.Frames(10, 0.1);  // one second at 2.5 m/s along +X, level despite the pitch
+    w.Frames(10, 0.1); // one second at 2.5 m/s along +X, level despite the pitch
     Vec3 p = object.transform().position();
     EXPECT_NEAR(p.x, 2, 1e-3f) << "stopped by the bounds";
     EXPECT_NEAR(p.y, 1.6f, 1e-4f);

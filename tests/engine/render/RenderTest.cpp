@@ -77,7 +77,7 @@ protected:
     }
     void TearDown() override {
         log_.reset();
-        world_.reset();  // the renderer's GL objects go while the context stands
+        world_.reset(); // the renderer's GL objects go while the context stands
         window_.reset();
         std::error_code ec;
         if (!content_.empty()) std::filesystem::remove_all(content_, ec);
@@ -97,7 +97,8 @@ protected:
         Vec3 s = camera_->WorldToScreenPoint(point);
         return image.Pixel(static_cast<int>(s.x), kHeight - 1 - static_cast<int>(s.y));
     }
-    MeshRenderer& Shape(const std::string& name, const std::string& mesh, Vec3 position, Vec3 scale = {1, 1, 1}, Material material = {}) {
+    MeshRenderer& Shape(const std::string& name, const std::string& mesh, Vec3 position, Vec3 scale = {1, 1, 1},
+                        Material material = {}) {
         GameObject& object = world_->CreateObject(name);
         object.transform().SetPosition(position);
         object.transform().SetLocalScale(scale);
@@ -166,8 +167,10 @@ TEST_P(RenderTest, EqualMeshesAndMaterialsShareOneCall) {
     grey.color = {0.5f, 0.5f, 0.5f, 1};
     Material red;
     red.color = {1, 0, 0, 1};
-    for (int i = 0; i < 5; ++i) Shape("Grey " + std::to_string(i), "builtin:cube", {-2.0f + i, 0, 3}, {0.5f, 0.5f, 0.5f}, grey);
-    for (int i = 0; i < 3; ++i) Shape("Red " + std::to_string(i), "builtin:cube", {-1.0f + i, 2, 3}, {0.5f, 0.5f, 0.5f}, red);
+    for (int i = 0; i < 5; ++i)
+        Shape("Grey " + std::to_string(i), "builtin:cube", {-2.0f + i, 0, 3}, {0.5f, 0.5f, 0.5f}, grey);
+    for (int i = 0; i < 3; ++i)
+        Shape("Red " + std::to_string(i), "builtin:cube", {-1.0f + i, 2, 3}, {0.5f, 0.5f, 0.5f}, red);
     Shape("Ball", "builtin:sphere", {0, 1, 3}, {1, 1, 1}, grey);
     Shape("Behind", "builtin:cube", {0, 1, -20}, {1, 1, 1}, grey);
     MeshRenderer& hidden = Shape("Other layer", "builtin:cube", {2, 1, 3}, {1, 1, 1}, grey);
@@ -217,7 +220,7 @@ TEST_P(RenderTest, TheOutlineIsSwitchedPerObject) {
     auto* outline = box.gameObject().AddComponent<Outline>();
     outline->color = {0, 1, 0, 1};
     outline->width = 0.25f;
-    const Vec3 rim{0.58f, 1, -0.5f};    // just beyond the box's right edge
+    const Vec3 rim{0.58f, 1, -0.5f}; // just beyond the box's right edge
     const Vec3 inside{0.3f, 1, -0.5f};
 
     Image on = Draw();
@@ -296,7 +299,8 @@ TEST_P(RenderTest, GltfModelsDrawAndBrokenMeshesAreReportedOnce) {
     Shape("Nothing", "builtin:teapot", {0, 0, 0});
     Shape("Unreadable", "nothing.gltf", {0, 0, 0});
     Image first = Draw();
-    EXPECT_EQ(renderer_->stats().triangles, 2 * 60) << "the table: a top and four legs, 5 x 12 triangles, depth then shading";
+    EXPECT_EQ(renderer_->stats().triangles, 2 * 60)
+        << "the table: a top and four legs, 5 x 12 triangles, depth then shading";
     EXPECT_GT(Brightness(At(first, {0, 0.77f, -0.2f})), 0.1f) << "the lit table top";
     Draw();
     EXPECT_EQ(log_->Count(LogLevel::Warning), 1) << "the unknown built-in shape, once";
@@ -406,10 +410,11 @@ TEST_P(RenderTest, ScreenshotsAreWrittenAsPng) {
     EXPECT_EQ(read->pixels, captured.pixels) << "the file holds the frame, rows top first";
     EXPECT_TRUE(log_->Contains(LogLevel::Info, "shot.png written (320x180)"));
 
-    renderer_->RequestScreenshot((content_ / "no/such/folder/x.png").string(), [&](bool ok, const std::string& message) {
-        written = ok;
-        EXPECT_THAT(message, HasSubstr("does not exist"));
-    });
+    renderer_->RequestScreenshot((content_ / "no/such/folder/x.png").string(),
+                                 [&](bool ok, const std::string& message) {
+                                     written = ok;
+                                     EXPECT_THAT(message, HasSubstr("does not exist"));
+                                 });
     world_->Step(1.0 / 60);
     EXPECT_FALSE(written);
 }

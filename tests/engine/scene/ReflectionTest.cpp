@@ -232,7 +232,8 @@ TEST_F(ReflectionTest, WrongValuesAreRefusedAndLeaveTheFieldAlone) {
         {"things", "[\"Alpha\", 3]", "element 1: expected a reference id"},
         {"onPing", "{}", "expected an array of bindings"},
         {"onPing", "[{\"operation\": \"Ping\"}]", "binding 0: a binding needs \"target\" and \"operation\""},
-        {"onPing", "[{\"target\": \"Ghost\", \"operation\": \"Ping\"}]", "binding 0: no object or component with id 'Ghost'"},
+        {"onPing", "[{\"target\": \"Ghost\", \"operation\": \"Ping\"}]",
+         "binding 0: no object or component with id 'Ghost'"},
         {"onPing", "[{\"target\": \"Beta\", \"operation\": \"Explode\"}]", "'Beta' has no operation 'Explode'"},
         {"onPing", "[{\"target\": \"Delta\", \"component\": \"SceneTracker\", \"operation\": \"Ping\"}]",
          "'Delta' has no operation 'Ping' on SceneTracker"},
@@ -319,7 +320,7 @@ TEST_F(ReflectionTest, CopyRemapsReferencesIntoTheCopiedTreeAndKeepsOthers) {
 TEST_F(ReflectionTest, OperationsAreCalledByNameWithAndWithoutAnArgument) {
     struct Case {
         const char* operation;
-        const char* argument;  // nullptr: none
+        const char* argument; // nullptr: none
         bool ok;
         const char* error;
     };
@@ -357,11 +358,12 @@ TEST_F(ReflectionTest, OperationsAreCalledByNameWithAndWithoutAnArgument) {
 
 TEST_F(ReflectionTest, EventBindingsCallOperationsAndOutliveRunTimeListeners) {
     std::vector<std::string> errors;
-    ASSERT_TRUE(Read(reader, "onPing",
-                     "[{\"target\": \"betaProbe\", \"operation\": \"Ping\"},"
-                     " {\"target\": \"Beta\", \"component\": \"SceneProbe\", \"operation\": \"SetValue\", \"argument\": 9},"
-                     " {\"target\": \"Delta\", \"operation\": \"Ping\"}]",
-                     errors))
+    ASSERT_TRUE(
+        Read(reader, "onPing",
+             "[{\"target\": \"betaProbe\", \"operation\": \"Ping\"},"
+             " {\"target\": \"Beta\", \"component\": \"SceneProbe\", \"operation\": \"SetValue\", \"argument\": 9},"
+             " {\"target\": \"Delta\", \"operation\": \"Ping\"}]",
+             errors))
         << (errors.empty() ? "" : errors.front());
     int heard = 0;
     int id = reader->onPing.AddListener([&] { ++heard; });
@@ -405,9 +407,10 @@ TEST_F(ReflectionTest, ValueEventsPassTheirValueUnlessTheBindingGivesOne) {
 
 TEST_F(ReflectionTest, ABindingWhoseTargetIsGoneIsSkippedQuietly) {
     std::vector<std::string> errors;
-    ASSERT_TRUE(Read(reader, "onPing",
-                     "[{\"target\": \"betaProbe\", \"operation\": \"Ping\"}, {\"target\": \"alphaProbe\", \"operation\": \"Ping\"}]",
-                     errors));
+    ASSERT_TRUE(Read(
+        reader, "onPing",
+        "[{\"target\": \"betaProbe\", \"operation\": \"Ping\"}, {\"target\": \"alphaProbe\", \"operation\": \"Ping\"}]",
+        errors));
     world.Destroy(beta);
     world.Step(0.016);
     LogCapture log(world.log());
@@ -421,7 +424,8 @@ TEST_F(ReflectionTest, ABindingThatFailsAtRunTimeLogsAWarning) {
     EventOf<std::string> named;
     std::vector<std::string> errors;
     ReadContext ctx(errors, &resolver);
-    ASSERT_TRUE(FieldCodec<EventOf<std::string>>::Read(Json("[{\"target\": \"betaProbe\", \"operation\": \"SetValue\"}]"), named, ctx));
+    ASSERT_TRUE(FieldCodec<EventOf<std::string>>::Read(
+        Json("[{\"target\": \"betaProbe\", \"operation\": \"SetValue\"}]"), named, ctx));
     LogCapture log(world.log());
     named.Invoke("seven");
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Event binding 'SetValue' on 'Beta' failed")) << AllLines(log);

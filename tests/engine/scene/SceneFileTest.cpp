@@ -283,14 +283,15 @@ TEST_F(SceneFileTest, ABrokenFileFailsWithAMessageAndLeavesTheSceneAlone) {
     struct Case {
         const char* file;
         std::vector<std::string> fragments;
-        const char* namedFile = nullptr;  // where the fault is written, when not the scene file itself
+        const char* namedFile = nullptr; // where the fault is written, when not the scene file itself
     };
     const Case cases[] = {
         {"Malformed.json", {"malformed JSON", "line 3, column 37"}},
         {"HugeNumber.json", {"malformed JSON", "line 4", "1e400"}},
         {"UnknownComponent.json", {"object 'Lamp' (id 'lamp')", "unknown component type 'Flashlight'"}},
         {"UnknownField.json", {"object 'Lamp'", "component 'SceneProbe'", "field 'brightness'", "unknown field"}},
-        {"WrongValueType.json", {"object 'Lamp'", "component 'SceneProbe'", "field 'count'", "expected an integer, got 1.5"}},
+        {"WrongValueType.json",
+         {"object 'Lamp'", "component 'SceneProbe'", "field 'count'", "expected an integer, got 1.5"}},
         {"DanglingReference.json", {"object 'Lamp'", "field 'buddy'", "no object or component with id 'ghost'"}},
         {"DuplicateId.json", {"object 'Shelf'", "the id 'lamp' is used twice"}},
         {"BadId.json", {"an object id must be a non-empty string without '/'", "\"lamp/1\""}},
@@ -299,12 +300,19 @@ TEST_F(SceneFileTest, ABrokenFileFailsWithAMessageAndLeavesTheSceneAlone) {
         {"BadLayer.json", {"object 'Lamp'", "layer", "0..31"}},
         {"MissingTemplate.json", {"object 'door1'", "template 'templates/Nope.json' cannot be read"}},
         {"MalformedTemplate.json", {"object 'door1'", "templates/BrokenJson.json", "malformed JSON", "line 1"}},
-        {"SelfTemplate.json", {"object 'again'", "template 'templates/Loop.json' contains itself"}, "templates/Loop.json"},
-        {"MutualTemplates.json", {"object 'a'", "template 'templates/LoopA.json' contains itself"}, "templates/LoopB.json"},
-        {"BadOverride.json", {"object 'door1'", "override 'Hinge'", "component 'SceneProbe'", "field 'squeak'", "unknown field"}},
-        {"BadObjectOverride.json", {"object 'door1'", "override 'Hinge', GameObject", "unknown key 'visible'", "active"}},
+        {"SelfTemplate.json",
+         {"object 'again'", "template 'templates/Loop.json' contains itself"},
+         "templates/Loop.json"},
+        {"MutualTemplates.json",
+         {"object 'a'", "template 'templates/LoopA.json' contains itself"},
+         "templates/LoopB.json"},
+        {"BadOverride.json",
+         {"object 'door1'", "override 'Hinge'", "component 'SceneProbe'", "field 'squeak'", "unknown field"}},
+        {"BadObjectOverride.json",
+         {"object 'door1'", "override 'Hinge', GameObject", "unknown key 'visible'", "active"}},
         {"UnknownOperation.json", {"object 'Lamp'", "field 'onPing'", "has no operation 'Explode'"}},
-        {"TemplateDanglingReference.json", {"object 'Watcher'", "field 'other'", "no object or component with id 'door1/handle'"}},
+        {"TemplateDanglingReference.json",
+         {"object 'Watcher'", "field 'other'", "no object or component with id 'door1/handle'"}},
         {"DoesNotExist.json", {"cannot be read"}},
     };
     ASSERT_TRUE(Load("scenes/First.json"));
@@ -357,7 +365,8 @@ TEST_F(SceneFileTest, ReadingNeedsNoWorldAndReportsEveryProblem) {
     EXPECT_FALSE(settings.ok());
     EXPECT_THAT(settings.error, HasSubstr("\"settings\" must be an object"));
 
-    SceneReadResult fine = ReadSceneText(assets, R"({"objects": [{"template": "templates/Door.json", "id": "d"}]})", "inline.json");
+    SceneReadResult fine = ReadSceneText(assets, R"({"objects": [{"template": "templates/Door.json", "id": "d"}]})",
+                                         "inline.json");
     ASSERT_TRUE(fine.ok()) << fine.error;
     ASSERT_EQ(fine.blueprint->roots.size(), 1u);
     EXPECT_EQ(fine.blueprint->roots[0].id, "d");

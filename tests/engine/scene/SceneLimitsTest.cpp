@@ -14,8 +14,8 @@ namespace engine {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::MemoryAssets;
+using ::testing::Not;
 
 std::string Instance(const std::string& path, int n) {
     return R"({"template": ")" + path + R"(", "id": "c)" + std::to_string(n) + R"("})";
@@ -29,8 +29,8 @@ MemoryAssets Chain(int levels, int copies) {
         std::string children;
         for (int c = 0; level + 1 < levels && c < copies; ++c)
             children += (c ? ", " : "") + Instance("templates/T" + std::to_string(level + 1) + ".json", c);
-        assets.files["templates/T" + std::to_string(level) + ".json"] =
-            R"({"objects": [{"id": "root", "children": [)" + children + "]}]}";
+        assets.files["templates/T" + std::to_string(level) + ".json"] = R"({"objects": [{"id": "root", "children": [)" +
+                                                                        children + "]}]}";
     }
     assets.files["scenes/Chain.json"] = R"({"objects": [)" + Instance("templates/T0.json", 0) + "]}";
     return assets;
@@ -58,15 +58,17 @@ TEST(SceneLimitsTest, ASceneThatWouldCreateTooManyObjectsIsRefusedNamingTheTempl
 }
 
 TEST(SceneLimitsTest, NestingPastTheDepthCapIsToldApartFromATemplateThatContainsItself) {
-    MemoryAssets deep = Chain(20, 1);  // legal, but twenty templates deep
+    MemoryAssets deep = Chain(20, 1); // legal, but twenty templates deep
     SceneReadResult tooDeep = ReadSceneFile(deep, "scenes/Chain.json");
     ASSERT_FALSE(tooDeep.ok());
     EXPECT_THAT(tooDeep.error, HasSubstr("template 'templates/T16.json' nests deeper than 16 templates"));
     EXPECT_THAT(tooDeep.error, Not(HasSubstr("contains itself")));
 
     MemoryAssets loop;
-    loop.files["templates/A.json"] = R"({"objects": [{"id": "a", "children": [)" + Instance("templates/B.json", 0) + "]}]}";
-    loop.files["templates/B.json"] = R"({"objects": [{"id": "b", "children": [)" + Instance("templates/A.json", 0) + "]}]}";
+    loop.files["templates/A.json"] = R"({"objects": [{"id": "a", "children": [)" + Instance("templates/B.json", 0) +
+                                     "]}]}";
+    loop.files["templates/B.json"] = R"({"objects": [{"id": "b", "children": [)" + Instance("templates/A.json", 0) +
+                                     "]}]}";
     loop.files["scenes/Loop.json"] = R"({"objects": [)" + Instance("templates/A.json", 0) + "]}";
     SceneReadResult cycle = ReadSceneFile(loop, "scenes/Loop.json");
     ASSERT_FALSE(cycle.ok());
@@ -79,10 +81,12 @@ TEST(SceneLimitsTest, MessagesQuoteAtMostTwoHundredCharactersOfWhatTheyName) {
     const std::string hugeWithSlash = huge + "/";
     MemoryAssets assets;
     assets.files["scenes/Long.json"] = R"({"objects": [
-        {"id": "a", "name": ")" + huge + R"(", "components": [{"type": ")" + huge + R"("}]},
+        {"id": "a", "name": ")" + huge +
+                                       R"(", "components": [{"type": ")" + huge + R"("}]},
         {"id": ")" + hugeWithSlash + R"("},
         ")" + huge + R"(",
-        {"id": "b", "components": [{"type": "BoxCollider", "fields": {")" + huge + R"(": 1}}]},
+        {"id": "b", "components": [{"type": "BoxCollider", "fields": {")" +
+                                       huge + R"(": 1}}]},
         {"template": ")" + huge + R"("}]})";
     SceneReadResult result = ReadSceneFile(assets, "scenes/Long.json");
     ASSERT_FALSE(result.ok());

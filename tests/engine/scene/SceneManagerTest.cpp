@@ -240,7 +240,7 @@ TEST_F(SceneManagerTest, ABackgroundLoadWaitsAtNinetyPercentWhileActivationIsHel
 }
 
 TEST_F(SceneManagerTest, AMinimumLoadTimeMakesProgressRiseEvenlyWithRealTime) {
-    world.time().SetTimeScale(0);  // real time drives it, not game time
+    world.time().SetTimeScale(0); // real time drives it, not game time
     scenes.SetMinimumBackgroundLoadSeconds(1.0);
     std::shared_ptr<AsyncSceneLoad> load = scenes.LoadSceneAsync(1);
     const float expected[] = {0.225f, 0.45f, 0.675f};
@@ -260,7 +260,7 @@ TEST_F(SceneManagerTest, AMinimumLoadTimeMakesProgressRiseEvenlyWithRealTime) {
 TEST_F(SceneManagerTest, ABrokenBackgroundLoadReportsAnErrorAndKeepsTheScene) {
     struct Case {
         const char* scene;
-        bool holdActivation;  // a file that cannot be read fails at once, held or not
+        bool holdActivation; // a file that cannot be read fails at once, held or not
         const char* message;
     };
     const Case cases[] = {

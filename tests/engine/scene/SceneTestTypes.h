@@ -26,7 +26,7 @@ inline std::span<const std::string_view> EnumNames(Mood) {
     static constexpr std::string_view names[] = {"Calm", "Uneasy", "Terrified"};
     return names;
 }
-enum class Plain { Zero, One, Two };  // no names: read and written as numbers
+enum class Plain { Zero, One, Two }; // no names: read and written as numbers
 
 struct Inner {
     int depth = 1;
@@ -100,7 +100,9 @@ struct Loudness {
     void Mute() { volume = 0; }
     void SetVolume(float v) { volume = v; }
     static void Reflect(TypeBuilder<Loudness>& t) {
-        t.Field("volume", &Loudness::volume).Operation("Mute", &Loudness::Mute).Operation("SetVolume", &Loudness::SetVolume);
+        t.Field("volume", &Loudness::volume)
+            .Operation("Mute", &Loudness::Mute)
+            .Operation("SetVolume", &Loudness::SetVolume);
     }
 };
 
@@ -181,7 +183,9 @@ inline WorldOptions TestWorldOptions() {
 // Resolves reference ids from a table the test fills, as the scene loader would from a file.
 class TableResolver : public ReferenceResolver {
 public:
-    void Add(std::string id, GameObject* object, Component* component = nullptr) { table_[std::move(id)] = {object, component}; }
+    void Add(std::string id, GameObject* object, Component* component = nullptr) {
+        table_[std::move(id)] = {object, component};
+    }
     ResolvedTarget Resolve(std::string_view id) const override {
         auto it = table_.find(std::string(id));
         return it == table_.end() ? ResolvedTarget{} : it->second;

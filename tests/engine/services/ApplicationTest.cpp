@@ -31,7 +31,7 @@ TEST_F(ApplicationTest, OpenURLLaunchesOnlyAllowedSchemesAsOneArgument) {
         "https://example.com/path?q=1&r=2#frag",
         "HTTPS://EXAMPLE.COM",
         "HtTp://example.com",
-        "https://example.com/a;b$(whoami)`id`'\"|&>x",  // shell syntax is harmless without a shell
+        "https://example.com/a;b$(whoami)`id`'\"|&>x", // shell syntax is harmless without a shell
         "https://例え.jp/パス",
         "market://details?id=com.zorvik.plindrow",
         "itms-apps://itunes.apple.com/app/id123456",
@@ -152,8 +152,8 @@ TEST_F(ApplicationTest, QualityLevelIsClampedAndListenersHearEachChange) {
 
     std::vector<int> heard;
     app.AddQualityChangedListener([&](int level) { heard.push_back(level); });
-    const QualityCase cases[] = {{0, 0, false},  {5, 5, false}, {6, 5, true},      {INT_MAX, 5, true},
-                                 {-1, 0, true},   {INT_MIN, 0, true}, {2, 2, false}, {2, 2, false}};
+    const QualityCase cases[] = {{0, 0, false}, {5, 5, false},      {6, 5, true},  {INT_MAX, 5, true},
+                                 {-1, 0, true}, {INT_MIN, 0, true}, {2, 2, false}, {2, 2, false}};
     for (const auto& c : cases) {
         capture.Clear();
         app.SetQualityLevel(c.requested);
@@ -186,13 +186,13 @@ TEST_F(ApplicationTest, PauseNotifiesOnlyOnChange) {
     EXPECT_NE(firstId, secondId);
     EXPECT_FALSE(app.IsPaused());
 
-    app.SetPaused(false);  // no change
+    app.SetPaused(false); // no change
     app.SetPaused(true);
-    app.SetPaused(true);  // no change
+    app.SetPaused(true); // no change
     EXPECT_TRUE(app.IsPaused());
     app.RemovePauseListener(secondId);
     app.SetPaused(false);
-    app.RemovePauseListener(12345);  // unknown ids are ignored
+    app.RemovePauseListener(12345); // unknown ids are ignored
 
     EXPECT_FALSE(app.IsPaused());
     EXPECT_EQ(first, (std::vector<bool>{true, false}));

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     if (argc != 2) return 2;
     engine::Log log;
     engine::SettingsStore store(argv[1], log);
-    if (!store.Load()) return 3;  // the test must see a damaged file as a failure, not a restart
+    if (!store.Load()) return 3; // the test must see a damaged file as a failure, not a restart
     int generation = store.GetInt("generation", 0);
     bool announced = false;
     for (;;) {

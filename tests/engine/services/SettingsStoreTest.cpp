@@ -280,9 +280,10 @@ TEST_F(SettingsStoreTest, ADamagedEntryCostsThatEntryAlone) {
     for (const auto& [name, bad] : badEntries) {
         SCOPED_TRACE(name);
         fs::remove(kept);
-        const std::string content = std::string(R"({"format":"zorvik-settings","version":1,"entries":{)") +
-                                    R"("alpha":{"type":"int","value":7},"bad key":)" + bad +
-                                    R"(,"name":{"type":"string","value":"Plindrow"},"volume":{"type":"float","value":0.5}}})";
+        const std::string content =
+            std::string(R"({"format":"zorvik-settings","version":1,"entries":{)") +
+            R"("alpha":{"type":"int","value":7},"bad key":)" + bad +
+            R"(,"name":{"type":"string","value":"Plindrow"},"volume":{"type":"float","value":0.5}}})";
         WriteText(file, content);
         capture.Clear();
 
@@ -368,7 +369,7 @@ TEST_F(SettingsStoreTest, LoadRemovesTempFilesOfDeadFlushesOnly) {
 
     const fs::path deadFlush = Sibling(file, ".tmp-" + std::to_string(child));
     const fs::path ownFlush = Sibling(file, ".tmp-" + std::to_string(::getpid()));
-    const fs::path liveFlush = Sibling(file, ".tmp-1");  // init never dies
+    const fs::path liveFlush = Sibling(file, ".tmp-1"); // init never dies
     const fs::path unrelated = file.parent_path() / "other.json.tmp-5";
     for (const fs::path& p : {deadFlush, ownFlush, liveFlush, unrelated}) WriteText(p, "{ half writ");
 

@@ -27,8 +27,10 @@ public:
         Invoke("Repeat", 0);
     }
     static void Reflect(TypeBuilder<Bell>& t) {
-        t.Operation("Ring", &Bell::Ring).Operation("Knock", &Bell::Knock).Operation("Say", &Bell::Say).Operation(
-            "Repeat", &Bell::Repeat);
+        t.Operation("Ring", &Bell::Ring)
+            .Operation("Knock", &Bell::Knock)
+            .Operation("Say", &Bell::Say)
+            .Operation("Repeat", &Bell::Repeat);
     }
 
 protected:
@@ -50,13 +52,13 @@ protected:
 struct InvokeCase {
     double frameSeconds;
     float delay;
-    int64_t frame;  // the frame the call runs in
+    int64_t frame; // the frame the call runs in
 };
 
 TEST(DelayedCallTimingTest, RunsOnTheFirstFrameThatReachesTheDelay) {
     TypeRegistry::Instance().Register<Bell>("TestBell");
     const InvokeCase cases[] = {
-        {0.1, 0.3f, 3}, {0.1, 1.0f, 10}, {0.1, 0.25f, 3}, {0.02, 0.05f, 3}, {0.1, 0.0f, 1},
+        {0.1, 0.3f, 3},  {0.1, 1.0f, 10}, {0.1, 0.25f, 3},        {0.02, 0.05f, 3}, {0.1, 0.0f, 1},
         {0.1, -2.0f, 1}, {0.25, 0.5f, 2}, {1.0 / 60.0, 0.5f, 30}, {0.5, 1.0f, 3},
     };
     for (const auto& c : cases) {
@@ -65,7 +67,8 @@ TEST(DelayedCallTimingTest, RunsOnTheFirstFrameThatReachesTheDelay) {
         bell.Invoke("Ring", c.delay);
         EXPECT_TRUE(bell.IsInvoking("Ring"));
         tw.Frames(static_cast<int>(c.frame) + 5, c.frameSeconds);
-        EXPECT_EQ(tw.records(), (Lines{"Ring@" + std::to_string(c.frame)})) << "dt " << c.frameSeconds << " delay " << c.delay;
+        EXPECT_EQ(tw.records(), (Lines{"Ring@" + std::to_string(c.frame)}))
+            << "dt " << c.frameSeconds << " delay " << c.delay;
         EXPECT_FALSE(bell.IsInvoking("Ring"));
     }
 }

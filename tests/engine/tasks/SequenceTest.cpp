@@ -13,9 +13,9 @@
 namespace engine {
 namespace {
 
+using testing::Only;
 using testing::Recorder;
 using testing::Step;
-using testing::Only;
 using testing::TestWorld;
 using testing::Without;
 using Lines = std::vector<std::string>;
@@ -94,18 +94,17 @@ TEST_F(SequenceTest, ASequenceWithoutWaitsEndsInsideStartSequence) {
 struct ScaledWaitCase {
     double frameSeconds;
     float timeScale;
-    int framesBefore;  // frames run before the wait begins
+    int framesBefore; // frames run before the wait begins
     double seconds;
     int64_t endFrame;
 };
 
 TEST_F(SequenceTest, ScaledWaitEndsOnTheFirstLaterFrameThatReachesItsEnd) {
     const ScaledWaitCase cases[] = {
-        {0.1, 1, 0, 0.3, 3},     {0.1, 1, 0, 1.0, 10},   {0.1, 1, 0, 0.25, 3},  {0.1, 1, 0, 0.05, 1},
-        {0.1, 1, 0, 0.0, 1},     {0.1, 1, 5, 0.0, 6},    {0.1, 1, 5, 0.2, 7},   {0.02, 1, 0, 0.05, 3},
-        {0.02, 1, 3, 0.02, 4},   {0.25, 1, 0, 0.5, 2},   {0.016, 1, 0, 0.1, 7}, {1.0 / 60.0, 1, 0, 1.0, 60},
-        {0.1, 0.5f, 0, 0.2, 4},  {0.1, 2, 0, 1.0, 5},
-        {0.5, 1, 0, 1.0, 3},  // each long frame counts as 1/3 s
+        {0.1, 1, 0, 0.3, 3},    {0.1, 1, 0, 1.0, 10}, {0.1, 1, 0, 0.25, 3},  {0.1, 1, 0, 0.05, 1},
+        {0.1, 1, 0, 0.0, 1},    {0.1, 1, 5, 0.0, 6},  {0.1, 1, 5, 0.2, 7},   {0.02, 1, 0, 0.05, 3},
+        {0.02, 1, 3, 0.02, 4},  {0.25, 1, 0, 0.5, 2}, {0.016, 1, 0, 0.1, 7}, {1.0 / 60.0, 1, 0, 1.0, 60},
+        {0.1, 0.5f, 0, 0.2, 4}, {0.1, 2, 0, 1.0, 5},  {0.5, 1, 0, 1.0, 3}, // each long frame counts as 1/3 s
     };
     for (const auto& c : cases) {
         TestWorld world;
@@ -133,7 +132,8 @@ TEST_F(SequenceTest, WaitBegunDuringAFrameCountsFromThatFramesTime) {
     });
     tw.TakeRecords();
     tw.Frames(6, 0.1);
-    EXPECT_EQ(Without(tw.TakeRecords(), {"Start"}), (Lines{"begin@2", "begin@3", "begin@3", "end@4", "end@4", "end@5"}));
+    EXPECT_EQ(Without(tw.TakeRecords(), {"Start"}),
+              (Lines{"begin@2", "begin@3", "begin@3", "end@4", "end@4", "end@5"}));
 }
 
 TEST_F(SequenceTest, TimeScaleZeroHoldsScaledWaitsButNotRealOnes) {
@@ -167,13 +167,13 @@ TEST_F(SequenceTest, WaitUntilAndWaitWhileTestOncePerFrameStartingNextFrame) {
     bool open = false;
     int untilTests = 0, whileTests = 0;
     r.StartSequence(Around(&r, WaitUntil([&] {
-                                   ++untilTests;
-                                   return open;
-                               })));
+        ++untilTests;
+        return open;
+    })));
     r.StartSequence(Around(&r, WaitWhile([&] {
-                                   ++whileTests;
-                                   return !open;
-                               })));
+        ++whileTests;
+        return !open;
+    })));
     EXPECT_EQ(untilTests, 0) << "not tested in the frame the wait began";
     EXPECT_EQ(whileTests, 0);
     tw.TakeRecords();
@@ -206,11 +206,11 @@ Sequence PhysicsSteps(Runner* r, int count) {
 TEST_F(SequenceTest, WaitPhysicsStepResumesRightAfterTheNextFixedStep) {
     Runner& r = AddRunner();
     r.StartSequence(PhysicsSteps(&r, 2));
-    tw.Frames(4, 0.01);  // a fixed step every other frame
+    tw.Frames(4, 0.01); // a fixed step every other frame
     EXPECT_EQ(tw.TakeRecords(), (Lines{"step1 in step@2", "step2 in step@4"}));
 
     r.StartSequence(PhysicsSteps(&r, 4));
-    tw.Frames(2, 0.04);  // two fixed steps a frame
+    tw.Frames(2, 0.04); // two fixed steps a frame
     EXPECT_EQ(tw.TakeRecords(), (Lines{"step3 in step@5", "step4 in step@5", "step5 in step@6", "step6 in step@6"}));
 
     r.StartSequence(PhysicsSteps(&r, 1));
@@ -310,7 +310,7 @@ TEST_F(SequenceTest, StoppedByHandleItNeverResumesAndItsLocalsAreDestroyed) {
     EXPECT_EQ(counts.gone, 1) << "the body's locals go at once";
     tw.Frames(3);
     EXPECT_EQ(tw.TakeRecords(), (Lines{"tick@1", "tick@2"}));
-    r.StopSequence(h);  // a second stop is harmless
+    r.StopSequence(h); // a second stop is harmless
     EXPECT_EQ(tw->sequences().RunningCount(), 0u);
 }
 
@@ -431,15 +431,15 @@ TEST_F(SequenceTest, StartingOnAnInactiveObjectIsRefusedWithAWarning) {
 TEST_F(SequenceTest, AConditionThatStopsItsOwnSequenceEndsItQuietly) {
     Runner& r = AddRunner();
     SequenceHandle stopsAll = r.StartSequence(Around(&r, WaitUntil([&r] {
-                                                      r.StopAllSequences();
-                                                      return true;
-                                                  })));
+        r.StopAllSequences();
+        return true;
+    })));
     Runner& other = AddRunner("Other");
     GameObject& otherObject = other.gameObject();
     SequenceHandle deactivates = other.StartSequence(Around(&other, WaitWhile([&otherObject] {
-                                                                otherObject.SetActive(false);
-                                                                return false;
-                                                            })));
+        otherObject.SetActive(false);
+        return false;
+    })));
     tw.Frames(3);
     EXPECT_FALSE(stopsAll.IsRunning());
     EXPECT_FALSE(deactivates.IsRunning());
@@ -484,7 +484,7 @@ TEST_F(SequenceTest, AThousandSequencesStartedAndStoppedInEveryStateLeaveNothing
             break;
         }
         }
-        if (i % 11 == 0) r->StopSequence(handles.back());  // right after its first segment
+        if (i % 11 == 0) r->StopSequence(handles.back()); // right after its first segment
     }
     for (int frame = 0; frame < 12; ++frame) {
         tw.Frame(0.01 * (1 + frame % 3));

@@ -13,7 +13,7 @@ namespace {
 
 struct EaseCase {
     Ease ease;
-    std::array<float, 5> at;  // t = 0, 0.25, 0.5, 0.75, 1
+    std::array<float, 5> at; // t = 0, 0.25, 0.5, 0.75, 1
 };
 
 // Reference values from the closed forms (Penner / easings.net), computed in double precision.
@@ -65,11 +65,12 @@ TEST(EaseTest, EveryEaseMatchesItsClosedFormAtKeyPoints) {
 }
 
 TEST(EaseTest, OutIsTheMirrorOfInAndInOutJoinsThem) {
-    const Ease families[][3] = {{Ease::InSine, Ease::OutSine, Ease::InOutSine},   {Ease::InQuad, Ease::OutQuad, Ease::InOutQuad},
-                                {Ease::InCubic, Ease::OutCubic, Ease::InOutCubic}, {Ease::InQuart, Ease::OutQuart, Ease::InOutQuart},
-                                {Ease::InQuint, Ease::OutQuint, Ease::InOutQuint}, {Ease::InExpo, Ease::OutExpo, Ease::InOutExpo},
-                                {Ease::InCirc, Ease::OutCirc, Ease::InOutCirc},    {Ease::InBounce, Ease::OutBounce, Ease::InOutBounce},
-                                {Ease::InBack, Ease::OutBack, Ease::InOutBack},    {Ease::InElastic, Ease::OutElastic, Ease::InOutElastic}};
+    const Ease families[][3] = {
+        {Ease::InSine, Ease::OutSine, Ease::InOutSine},    {Ease::InQuad, Ease::OutQuad, Ease::InOutQuad},
+        {Ease::InCubic, Ease::OutCubic, Ease::InOutCubic}, {Ease::InQuart, Ease::OutQuart, Ease::InOutQuart},
+        {Ease::InQuint, Ease::OutQuint, Ease::InOutQuint}, {Ease::InExpo, Ease::OutExpo, Ease::InOutExpo},
+        {Ease::InCirc, Ease::OutCirc, Ease::InOutCirc},    {Ease::InBounce, Ease::OutBounce, Ease::InOutBounce},
+        {Ease::InBack, Ease::OutBack, Ease::InOutBack},    {Ease::InElastic, Ease::OutElastic, Ease::InOutElastic}};
     for (const auto& f : families) {
         std::string name(EnumNames(f[0])[static_cast<size_t>(f[0])]);
         for (float t = 0.05f; t < 1; t += 0.1f) {

@@ -36,9 +36,8 @@ TEST(ShakeTest, StaysWithinTheStrengthOfEachAxisAndEndsExactlyOnTheStart) {
         {{2, 3, 0}, 10, 90, true},   // two axes
         {{5, 5, 5}, 10, 90, true},   // three
         {{0, 0, 15}, 15, 90, false}, // one
-        {{1, 4, 2}, 30, 0, false},
-        {{1, 4, 2}, 30, 180, true},
-        {{3, 3, 3}, 1, 90, true},    // fewer than two vibrations still makes a shake
+        {{1, 4, 2}, 30, 0, false},   {{1, 4, 2}, 30, 180, true},
+        {{3, 3, 3}, 1, 90, true}, // fewer than two vibrations still makes a shake
     };
     for (const ShakeCase& c : cases) {
         SCOPED_TRACE("strength " + std::to_string(c.strength.x) + "," + std::to_string(c.strength.y) + "," +
@@ -52,7 +51,8 @@ TEST(ShakeTest, StaysWithinTheStrengthOfEachAxisAndEndsExactlyOnTheStart) {
             EXPECT_LE(std::fabs(o.x), c.strength.x + 1e-4f);
             EXPECT_LE(std::fabs(o.y), c.strength.y + 1e-4f);
             EXPECT_LE(std::fabs(o.z), c.strength.z + 1e-4f);
-            largest = {std::max(largest.x, std::fabs(o.x)), std::max(largest.y, std::fabs(o.y)), std::max(largest.z, std::fabs(o.z))};
+            largest = {std::max(largest.x, std::fabs(o.x)), std::max(largest.y, std::fabs(o.y)),
+                       std::max(largest.z, std::fabs(o.z))};
         }
         EXPECT_GT(largest.Length(), 0.3f * c.strength.Length()) << "it really shakes";
         EXPECT_TRUE(completed);
@@ -61,7 +61,8 @@ TEST(ShakeTest, StaysWithinTheStrengthOfEachAxisAndEndsExactlyOnTheStart) {
             size_t quarter = offsets.size() / 4;
             float early = 0, late = 0;
             for (size_t i = 0; i < quarter; ++i) early = std::max(early, offsets[i].Length());
-            for (size_t i = offsets.size() - quarter; i < offsets.size(); ++i) late = std::max(late, offsets[i].Length());
+            for (size_t i = offsets.size() - quarter; i < offsets.size(); ++i)
+                late = std::max(late, offsets[i].Length());
             EXPECT_LT(late, early) << "fading out";
         }
     }
@@ -72,7 +73,8 @@ TEST(ShakeTest, TheSameSeedShakesTheSameWay) {
     TweenManager a(nullptr, 11), b(nullptr, 11), other(nullptr, 12);
     Vec3 pa, pb, po;
     bool done = false;
-    std::vector<Vec3> first = PlayShake(a, c, pa, done), second = PlayShake(b, c, pb, done), third = PlayShake(other, c, po, done);
+    std::vector<Vec3> first = PlayShake(a, c, pa, done), second = PlayShake(b, c, pb, done),
+                      third = PlayShake(other, c, po, done);
     EXPECT_EQ(first, second);
     EXPECT_NE(first, third);
 }
@@ -89,7 +91,7 @@ TEST(ShakeTest, RotationShakeTurnsOnlyAboutTheGivenAxisAndRestsOnTheStart) {
     t.OnStepComplete([&] { ++steps; });
     for (int frame = 0; frame < 70 && t.IsActive(); ++frame) {
         m.Advance(1.0f / 60, 1.0f / 60);
-        Quat local = start.Inverse() * rotation;  // what the shake added, about the object's own axes
+        Quat local = start.Inverse() * rotation; // what the shake added, about the object's own axes
         Vec3 forward = local * Vec3::Forward();
         EXPECT_NEAR(forward.z, 1, 1e-4f) << "only a roll about the forward axis";
         float angle = Angle(rotation, start);

@@ -17,7 +17,7 @@ using tweentest::FloatTween;
 struct Sample {
     double time;
     float x, y, z;
-    std::vector<std::string> fired;  // callbacks fired so far
+    std::vector<std::string> fired; // callbacks fired so far
 };
 
 TEST(TweenSequenceTest, AppendJoinInsertIntervalAndCallbacksKeepTheirTimes) {
@@ -25,15 +25,17 @@ TEST(TweenSequenceTest, AppendJoinInsertIntervalAndCallbacksKeepTheirTimes) {
     Box x, y, z;
     std::vector<std::string> fired;
     double now = 0;
-    auto mark = [&](std::string name) { return [&fired, &now, name] { fired.push_back(name + "@" + std::to_string(now)); }; };
+    auto mark = [&](std::string name) {
+        return [&fired, &now, name] { fired.push_back(name + "@" + std::to_string(now)); };
+    };
 
     TweenSequence s = m.CreateSequence();
-    s.Append(FloatTween(m, x, 10, 1))          // 0 .. 1
-        .Join(FloatTween(m, y, 5, 0.5f))       // 0 .. 0.5, with the step before
-        .AppendInterval(0.5f)                  // 1 .. 1.5
-        .AppendCallback(mark("appended"))      // 1.5
-        .Append(FloatTween(m, x, 0, 1))        // 1.5 .. 2.5, starting from 10
-        .Insert(0.25f, FloatTween(m, z, 1, 0.5f))  // 0.25 .. 0.75
+    s.Append(FloatTween(m, x, 10, 1))             // 0 .. 1
+        .Join(FloatTween(m, y, 5, 0.5f))          // 0 .. 0.5, with the step before
+        .AppendInterval(0.5f)                     // 1 .. 1.5
+        .AppendCallback(mark("appended"))         // 1.5
+        .Append(FloatTween(m, x, 0, 1))           // 1.5 .. 2.5, starting from 10
+        .Insert(0.25f, FloatTween(m, z, 1, 0.5f)) // 0.25 .. 0.75
         .InsertCallback(0.75f, mark("inserted"));
     int completes = 0;
     s.OnComplete([&] { ++completes; });
@@ -95,18 +97,18 @@ struct SequenceLoopCase {
     double time;
     float value;
     int stepCompletes;
-    int midCallbacks;    // the callback at 0.5 s
-    int startCallbacks;  // the callback at 0 s
+    int midCallbacks;   // the callback at 0.5 s
+    int startCallbacks; // the callback at 0 s
 };
 
 TEST(TweenSequenceTest, LoopsYoyoBackwardsOrRestartFromTheFirstStart) {
     // x: 4 -> 10 in 1 s, then -> 20 in 1 s; callbacks at 0 and 0.5 s.
     const SequenceLoopCase cases[] = {
         {LoopType::Yoyo, 1.5, 15.0f, 0, 1, 1},
-        {LoopType::Yoyo, 2.5, 15.0f, 1, 1, 1},    // playing back: 1.5 s into the timeline
-        {LoopType::Yoyo, 3.75, 5.5f, 1, 2, 1},    // the callbacks fire again on the way back...
-        {LoopType::Yoyo, 4.25, 5.5f, 2, 2, 2},    // ...but not twice at the turn
-        {LoopType::Restart, 2.0, 4.0f, 1, 1, 2},  // every step back at its start
+        {LoopType::Yoyo, 2.5, 15.0f, 1, 1, 1},   // playing back: 1.5 s into the timeline
+        {LoopType::Yoyo, 3.75, 5.5f, 1, 2, 1},   // the callbacks fire again on the way back...
+        {LoopType::Yoyo, 4.25, 5.5f, 2, 2, 2},   // ...but not twice at the turn
+        {LoopType::Restart, 2.0, 4.0f, 1, 1, 2}, // every step back at its start
         {LoopType::Restart, 2.75, 8.5f, 1, 2, 2},
         {LoopType::Restart, 5.25, 12.5f, 2, 3, 3},
     };
@@ -143,11 +145,16 @@ TEST(TweenSequenceTest, DurationOfARevealBuiltFromManyStepsAndOnUnscaledTime) {
     TweenSequence s = m.CreateSequence();
     s.AppendInterval(0.1f);
     for (int i = 0; i < 7; ++i) {
-        s.Append(m.ToRotation([] { return Quat{}; }, [](Quat) {}, Vec3{0, 0, -50.0f * i}, 0.7f).SetEase(Ease::InOutCubic))
+        s.Append(
+             m.ToRotation([] { return Quat{}; }, [](Quat) {}, Vec3{0, 0, -50.0f * i}, 0.7f).SetEase(Ease::InOutCubic))
             .AppendInterval(0.05f)
             .AppendCallback([&] { highlight.value = 1; })
             .AppendInterval(1)
-            .AppendCallback([&] { character.value = -150; scale.value = 0; alpha.value = 0; })
+            .AppendCallback([&] {
+                character.value = -150;
+                scale.value = 0;
+                alpha.value = 0;
+            })
             .Append(FloatTween(m, character, 0, 0.35f).SetEase(Ease::OutCubic))
             .Join(FloatTween(m, scale, 1, 0.35f).SetEase(Ease::OutBack))
             .Join(m.To([&] { return alpha.value; }, [&](float v) { alpha.value = v; }, 1, 0.35f))
@@ -231,7 +238,7 @@ TEST(TweenSequenceTest, SequencesNestAndANewOneCanBeBuiltWhenTheLastCompletes) {
     AdvanceFor(m, 0.5);
     EXPECT_EQ(runs, 2);
     EXPECT_FLOAT_EQ(y.value, 0);
-    AdvanceFor(m, 1);  // the rebuilt one waited for the next advance, or it would be a step ahead
+    AdvanceFor(m, 1); // the rebuilt one waited for the next advance, or it would be a step ahead
     EXPECT_EQ(runs, 3);
     EXPECT_FLOAT_EQ(x.value, 2);
 }

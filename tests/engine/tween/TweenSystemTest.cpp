@@ -18,7 +18,9 @@ TEST(TweenSystemTest, UnscaledTweensRunWhileTheGameIsStoppedAndScaledOnesHold) {
     tweens.To([&] { return scaled; }, [&](float v) { scaled = v; }, 1, 1).SetEase(Ease::Linear);
     // A text pulse: alpha to 0.2 over 0.8 s, yoyo forever, on real time.
     Tween pulse = tweens.To([&] { return unscaled; }, [&](float v) { unscaled = v; }, 0.2f, 0.8f)
-                      .SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo).SetUpdate(true);
+                      .SetEase(Ease::InOutSine)
+                      .SetLoops(-1, LoopType::Yoyo)
+                      .SetUpdate(true);
     unscaled = 1;
 
     world.time().SetTimeScale(0);
@@ -43,13 +45,16 @@ TEST(TweenSystemTest, ATweenWhoseObjectIsDestroyedEndsQuietly) {
     GameObject& doomed = world.CreateObject("doomed");
     GameObject& survivor = world.CreateObject("survivor");
     int updates = 0, completes = 0;
-    Tween t = TweenLocalPosition(doomed.transform(), {10, 0, 0}, 1).OnUpdate([&] { ++updates; }).OnComplete([&] { ++completes; });
+    Tween t = TweenLocalPosition(doomed.transform(), {10, 0, 0}, 1).OnUpdate([&] { ++updates; }).OnComplete([&] {
+        ++completes;
+    });
     TweenSequence s = Tweens(world).CreateSequence();
-    s.Append(TweenLocalPositionX(doomed.transform(), 5, 0.5f)).Join(TweenLocalPositionX(survivor.transform(), 5, 2).SetEase(Ease::Linear));
+    s.Append(TweenLocalPositionX(doomed.transform(), 5, 0.5f))
+        .Join(TweenLocalPositionX(survivor.transform(), 5, 2).SetEase(Ease::Linear));
     world.Step(0.25);
     EXPECT_EQ(updates, 1);
     world.Destroy(&doomed);
-    world.Step(0.25);  // gone at the end of this frame
+    world.Step(0.25); // gone at the end of this frame
     int updatesBefore = updates;
     world.Step(0.25);
     world.Step(0.25);
@@ -67,19 +72,20 @@ struct RotationCase {
     float startZ, endZ;
     RotateMode mode;
     Ease ease;
-    float atHalfZ;  // rotation about Z halfway through
+    float atHalfZ; // rotation about Z halfway through
 };
 
 TEST(TweenSystemTest, RotationsTakeTheShortWayOrTurnBeyondAFullCircle) {
     const RotationCase cases[] = {
-        {350, 10, RotateMode::Shortest, Ease::Linear, 0},       // through 0, not back round through 180
-        {0, 360, RotateMode::Shortest, Ease::Linear, 0},        // already there
+        {350, 10, RotateMode::Shortest, Ease::Linear, 0}, // through 0, not back round through 180
+        {0, 360, RotateMode::Shortest, Ease::Linear, 0},  // already there
         {0, 360, RotateMode::BeyondFullCircle, Ease::Linear, 180},
-        {0, 10, RotateMode::Shortest, Ease::OutBack, 10.876975f},  // overshoots and comes back
+        {0, 10, RotateMode::Shortest, Ease::OutBack, 10.876975f}, // overshoots and comes back
         {0, 180, RotateMode::BeyondFullCircle, Ease::InOutBack, 90},
     };
     for (const RotationCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.startZ) + " -> " + std::to_string(c.endZ) + " mode " + std::to_string(static_cast<int>(c.mode)));
+        SCOPED_TRACE(std::to_string(c.startZ) + " -> " + std::to_string(c.endZ) + " mode " +
+                     std::to_string(static_cast<int>(c.mode)));
         World world;
         Transform& t = world.CreateObject("rotor").transform();
         t.SetEulerAngles({0, 0, c.startZ});
@@ -103,7 +109,7 @@ TEST(TweenSystemTest, TransformHelpersMoveScaleAndKillByTransform) {
     TweenPosition(t, {110, 0, 0}, 1).SetEase(Ease::Linear);
     TweenLocalScale(t, 3.0f, 1).SetEase(Ease::Linear);
     TweenLocalScaleY(parent.transform(), 2, 1).SetEase(Ease::Linear);
-    world.Step(0.25);  // frames of more than 1/3 s count as 1/3 s of play
+    world.Step(0.25); // frames of more than 1/3 s count as 1/3 s of play
     world.Step(0.25);
     EXPECT_NEAR(t.position().x, 105, 1e-4f);
     EXPECT_EQ(t.localScale(), (Vec3{2, 2, 2}));

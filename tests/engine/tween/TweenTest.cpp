@@ -26,21 +26,16 @@ struct LoopCase {
 TEST(TweenTest, LoopsPlayForwardBackwardOrAgainAtTheRightTimes) {
     // 0 -> 10 over 1 s, linear.
     const LoopCase cases[] = {
-        {LoopType::Yoyo, -1, 0.25, 2.5f, 0, true},
-        {LoopType::Yoyo, -1, 1.25, 7.5f, 1, true},  // on the way back
-        {LoopType::Yoyo, -1, 2.25, 2.5f, 2, true},
-        {LoopType::Yoyo, -1, 3.5, 5.0f, 3, true},
-        {LoopType::Yoyo, 2, 2.0, 0.0f, 2, false},    // an even yoyo ends where it began
-        {LoopType::Yoyo, 3, 3.0, 10.0f, 3, false},
-        {LoopType::Restart, -1, 1.25, 2.5f, 1, true},
-        {LoopType::Restart, -1, 2.75, 7.5f, 2, true},
-        {LoopType::Restart, 3, 3.0, 10.0f, 3, false},
-        {LoopType::Restart, 3, 5.0, 10.0f, 3, false},  // stays finished
-        {LoopType::Incremental, 2, 1.5, 15.0f, 1, true},
-        {LoopType::Incremental, 2, 2.0, 20.0f, 2, false},
+        {LoopType::Yoyo, -1, 0.25, 2.5f, 0, true},       {LoopType::Yoyo, -1, 1.25, 7.5f, 1, true}, // on the way back
+        {LoopType::Yoyo, -1, 2.25, 2.5f, 2, true},       {LoopType::Yoyo, -1, 3.5, 5.0f, 3, true},
+        {LoopType::Yoyo, 2, 2.0, 0.0f, 2, false}, // an even yoyo ends where it began
+        {LoopType::Yoyo, 3, 3.0, 10.0f, 3, false},       {LoopType::Restart, -1, 1.25, 2.5f, 1, true},
+        {LoopType::Restart, -1, 2.75, 7.5f, 2, true},    {LoopType::Restart, 3, 3.0, 10.0f, 3, false},
+        {LoopType::Restart, 3, 5.0, 10.0f, 3, false}, // stays finished
+        {LoopType::Incremental, 2, 1.5, 15.0f, 1, true}, {LoopType::Incremental, 2, 2.0, 20.0f, 2, false},
     };
     for (const LoopCase& c : cases) {
-        for (float step : {0.25f, static_cast<float>(c.time)}) {  // many frames, or one long one
+        for (float step : {0.25f, static_cast<float>(c.time)}) { // many frames, or one long one
             SCOPED_TRACE(std::to_string(static_cast<int>(c.type)) + " loops " + std::to_string(c.loops) + " at " +
                          std::to_string(c.time) + " step " + std::to_string(step));
             TweenManager m;
@@ -66,7 +61,7 @@ TEST(TweenTest, DelayWaitsAndTheStartValueIsReadWhenItEnds) {
     AdvanceFor(m, 0.25);
     EXPECT_EQ(box.value, 3) << "nothing is set during the delay";
     EXPECT_TRUE(t.IsPlaying());
-    box.value = 4;  // changed while the delay runs: this is the start value
+    box.value = 4; // changed while the delay runs: this is the start value
     AdvanceFor(m, 0.75);
     EXPECT_FLOAT_EQ(box.value, 4 + 6 * 0.5f);
     AdvanceFor(m, 0.5);
@@ -96,15 +91,14 @@ struct KillCase {
 
 TEST(TweenTest, KillCompletingOrNot) {
     const KillCase cases[] = {
-        {true, false, 1, 2.5f, 0},   // left where it was, nothing fires
-        {true, true, 1, 10.0f, 1},   // end value set, complete fires
-        {false, false, 1, 2.5f, 0},
-        {false, true, 1, 10.0f, 1},
-        {true, true, -1, 0.0f, 1},   // an endless yoyo finishes the run in progress: back to the start
+        {true, false, 1, 2.5f, 0}, // left where it was, nothing fires
+        {true, true, 1, 10.0f, 1}, // end value set, complete fires
+        {false, false, 1, 2.5f, 0}, {false, true, 1, 10.0f, 1},
+        {true, true, -1, 0.0f, 1}, // an endless yoyo finishes the run in progress: back to the start
     };
     for (const KillCase& c : cases) {
-        SCOPED_TRACE(std::string(c.byTarget ? "by target" : "by handle") + (c.complete ? " completing" : "") + " loops " +
-                     std::to_string(c.loops));
+        SCOPED_TRACE(std::string(c.byTarget ? "by target" : "by handle") + (c.complete ? " completing" : "") +
+                     " loops " + std::to_string(c.loops));
         TweenManager m;
         Box box, other;
         int completes = 0;
@@ -190,7 +184,7 @@ TEST(TweenTest, PausedAndUnscaledTweensFollowTheirOwnClock) {
     FloatTween(m, unscaled, 10, 1).SetUpdate(true);
     Tween p = FloatTween(m, paused, 10, 1);
     p.Pause();
-    m.Advance(0, 0.5f);  // game time stopped
+    m.Advance(0, 0.5f); // game time stopped
     EXPECT_EQ(scaled.value, 0);
     EXPECT_FLOAT_EQ(unscaled.value, 5);
     EXPECT_EQ(paused.value, 0);
@@ -206,7 +200,8 @@ TEST(TweenTest, DelayedCallsAndVirtualValues) {
     int calls = 0;
     m.DelayedCall(0.5f, [&] { ++calls; });
     Tween cancelled = m.DelayedCall(0.5f, [&] { calls += 100; });
-    m.DelayedCall(0.5f, [&] { calls += 10; }, true);
+    m.DelayedCall(
+        0.5f, [&] { calls += 10; }, true);
     std::vector<float> seen;
     m.Virtual(0, 100, 1, [&](float v) { seen.push_back(v); }).SetEase(Ease::Linear);
     cancelled.Kill();
@@ -228,7 +223,8 @@ TEST(TweenTest, ValuesOfEveryTypeAndSideEffectFreeValueAt) {
     Tween t2 = m.To([&] { return v2; }, [&](Vec2 v) { v2 = v; }, Vec2{4, -4}, 1).SetEase(Ease::Linear);
     Tween t3 = m.To([&] { return v3; }, [&](Vec3 v) { v3 = v; }, Vec3{3, 1, -1}, 1).SetEase(Ease::Linear);
     Tween tc = m.To([&] { return color; }, [&](Color c) { color = c; }, Color{1, 1, 1, 0.2f}, 0.8f)
-                   .SetEase(Ease::InOutSine).OnUpdate([&] { ++updates; });
+                   .SetEase(Ease::InOutSine)
+                   .OnUpdate([&] { ++updates; });
 
     // Asking about the future touches nothing.
     EXPECT_EQ(t2.ValueAt<Vec2>(0.5), (Vec2{2, -2}));
@@ -254,7 +250,7 @@ TEST(TweenTest, BadSettingsAreLoggedAndReplacedBySafeOnes) {
     LogCapture capture(log);
     TweenManager m(&log);
     Box a, b, c;
-    Tween negative = FloatTween(m, a, 10, -1);  // plays as an instant tween
+    Tween negative = FloatTween(m, a, 10, -1); // plays as an instant tween
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "duration"));
     FloatTween(m, b, 10, 1).SetLoops(-5).SetDelay(std::nanf(""));
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "loops"));

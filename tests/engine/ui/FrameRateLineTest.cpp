@@ -17,7 +17,7 @@ namespace {
 using testing::ScratchDir;
 using testing::TestWorld;
 
-constexpr double kFrame = 0.0625;  // exact in binary, so eight of them make the half second
+constexpr double kFrame = 0.0625; // exact in binary, so eight of them make the half second
 
 // Pressed in one frame, let go in the next.
 void TapKey(TestWorld& w, KeyCode key) {
@@ -33,8 +33,8 @@ TEST(FrameRateLineTest, FormatsFramesPerSecondAndFrameTime) {
         double seconds;
         const char* text;
     };
-    for (const Case& c : {Case{30, 0.5, "60 fps  16.7 ms"}, Case{5, 0.5, "10 fps  100.0 ms"}, Case{120, 0.5, "240 fps  4.2 ms"},
-                          Case{0, 0.5, "-- fps"}, Case{10, 0, "-- fps"}})
+    for (const Case& c : {Case{30, 0.5, "60 fps  16.7 ms"}, Case{5, 0.5, "10 fps  100.0 ms"},
+                          Case{120, 0.5, "240 fps  4.2 ms"}, Case{0, 0.5, "-- fps"}, Case{10, 0, "-- fps"}})
         EXPECT_EQ(FrameRateLine::Format(c.frames, c.seconds), c.text) << c.frames << " frames in " << c.seconds << " s";
 }
 

@@ -83,10 +83,10 @@ TEST_F(UiFixture, ClickReachesOnlyTheTopTarget) {
     EXPECT_EQ(watched[1]->down, 1);
     EXPECT_EQ(watched[1]->up, 1);
     EXPECT_EQ(watched[0]->click, 0);
-    Click({140, 140});  // only the back one there
+    Click({140, 140}); // only the back one there
     EXPECT_EQ(watched[0]->click, 1);
     EXPECT_EQ(watched[1]->click, 1);
-    Click({400, 400});  // nothing there
+    Click({400, 400}); // nothing there
     EXPECT_EQ(watched[0]->click + watched[1]->click, 2);
 }
 
@@ -110,8 +110,8 @@ TEST_F(UiFixture, BlockingPanelInFrontStopsClicksBehindIt) {
     GameObject& panel = Element("Panel", 100, 100, 300, 300);
     auto* group = panel.AddComponent<CanvasGroup>();
     Click({100, 100});
-    EXPECT_EQ(watched[0]->click, 0);  // the panel's image is on top
-    group->blocksRaycasts = false;    // now the pointer passes through the panel
+    EXPECT_EQ(watched[0]->click, 0); // the panel's image is on top
+    group->blocksRaycasts = false;   // now the pointer passes through the panel
     Click({100, 100});
     EXPECT_EQ(watched[0]->click, 1);
 }
@@ -126,7 +126,7 @@ TEST_F(UiFixture, NonInteractableGroupOrButtonTakesNoClicks) {
     Watch(*button);
     group->interactable = false;
     Click({100, 100});
-    button->OnPointerClick();  // the scenario console's path checks the same
+    button->OnPointerClick(); // the scenario console's path checks the same
     EXPECT_EQ(watched[0]->click + watched[0]->down, 0);
     group->interactable = true;
     button->interactable = false;
@@ -182,10 +182,13 @@ TEST_F(UiFixture, MouseButtonThroughTheFrameClicks) {
 // Reads Mouse0 the way game code does, in Update (after the interface's dispatch).
 class MouseReader : public Component {
 public:
-    std::vector<std::string> seen;  // per frame: "down", "held", "up", or "" for nothing
+    std::vector<std::string> seen; // per frame: "down", "held", "up", or "" for nothing
     void Update() override {
         Input& in = world().input();
-        seen.push_back(in.GetKeyDown(KeyCode::Mouse0) ? "down" : in.GetKeyUp(KeyCode::Mouse0) ? "up" : in.GetKey(KeyCode::Mouse0) ? "held" : "");
+        seen.push_back(in.GetKeyDown(KeyCode::Mouse0) ? "down"
+                       : in.GetKeyUp(KeyCode::Mouse0) ? "up"
+                       : in.GetKey(KeyCode::Mouse0)   ? "held"
+                                                      : "");
     }
 };
 
@@ -252,13 +255,13 @@ TEST_F(UiFixture, TouchesStillClickWhileTheCursorIsLocked) {
 TEST_F(UiFixture, APressTheInterfaceTakesIsNotTheGamesMouse0) {
     auto* button = Element("Button", 200, 200, 80, 40).AddComponent<Button>();
     Watch(*button);
-    Element("Label", 600, 200, 80, 40);  // a plain image catches the pointer but is no control
+    Element("Label", 600, 200, 80, 40); // a plain image catches the pointer but is no control
     auto* reader = world.CreateObject("Reader").AddComponent<MouseReader>();
     struct Case {
         const char* what;
         CursorLockMode lock;
         Vec2 at;
-        std::vector<std::string> seen;  // press, hold, release, after
+        std::vector<std::string> seen; // press, hold, release, after
         int clicks;
     };
     const std::vector<std::string> game{"down", "held", "up", ""};
@@ -288,11 +291,11 @@ TEST_F(UiFixture, APressTheInterfaceTakesIsNotTheGamesMouse0) {
 }
 
 TEST_F(UiFixture, FirstFingerActsAsThePointer) {
-    auto* button = Element("Button", 320, 540, 100, 100).AddComponent<Button>();  // a quarter across, a quarter down
+    auto* button = Element("Button", 320, 540, 100, 100).AddComponent<Button>(); // a quarter across, a quarter down
     Watch(*button);
     using Phase = InterfaceSystem::TouchPhase;
     ui->QueueTouch(7, Phase::Down, 0.25f, 0.25f);
-    ui->QueueTouch(8, Phase::Down, 0.9f, 0.9f);  // a second finger is ignored
+    ui->QueueTouch(8, Phase::Down, 0.9f, 0.9f); // a second finger is ignored
     ui->QueueTouch(8, Phase::Up, 0.9f, 0.9f);
     world.Step(1.0 / 60);
     ui->QueueTouch(7, Phase::Up, 0.25f, 0.25f);
@@ -302,7 +305,7 @@ TEST_F(UiFixture, FirstFingerActsAsThePointer) {
 }
 
 TEST_F(UiFixture, CanvasScaleMapsScreenPixelsToCanvasUnits) {
-    ui->SetScreenSize({2560, 1440});  // scale 2: canvas point (100, 100) is pixel (200, 200)
+    ui->SetScreenSize({2560, 1440}); // scale 2: canvas point (100, 100) is pixel (200, 200)
     auto* button = Element("Button", 100, 100, 20, 20).AddComponent<Button>();
     Watch(*button);
     Click({100, 100});
@@ -315,25 +318,25 @@ TEST_F(UiFixture, ToggleRaisesOnlyOnChange) {
     auto* toggle = Element("Toggle", 100, 100, 40, 40).AddComponent<Toggle>();
     std::vector<bool> seen;
     toggle->onValueChanged.AddListener([&](bool on) { seen.push_back(on); });
-    toggle->SetIsOn(false);  // unchanged
+    toggle->SetIsOn(false); // unchanged
     toggle->SetIsOnWithoutNotify(true);
-    toggle->SetIsOn(true);  // unchanged
-    Click({100, 100});      // flips to off
+    toggle->SetIsOn(true); // unchanged
+    Click({100, 100});     // flips to off
     toggle->SetIsOn(true);
     EXPECT_EQ(seen, (std::vector<bool>{false, true}));
 }
 
 TEST_F(UiFixture, SliderClampsRoundsAndRaisesOnlyOnChange) {
-    GameObject& go = Element("Slider", 200, 100, 200, 20);  // spans x 100..300
+    GameObject& go = Element("Slider", 200, 100, 200, 20); // spans x 100..300
     auto* slider = go.AddComponent<Slider>();
     slider->minValue = 0;
     slider->maxValue = 10;
     std::vector<float> seen;
     slider->onValueChanged.AddListener([&](float v) { seen.push_back(v); });
-    slider->SetValue(0);  // unchanged
+    slider->SetValue(0); // unchanged
     slider->SetValue(25);
     EXPECT_EQ(slider->value, 10);
-    slider->SetValue(12);  // clamps to the same 10
+    slider->SetValue(12); // clamps to the same 10
     slider->SetValueWithoutNotify(3);
     EXPECT_EQ(slider->value, 3);
     slider->wholeNumbers = true;
@@ -342,7 +345,7 @@ TEST_F(UiFixture, SliderClampsRoundsAndRaisesOnlyOnChange) {
     // Pressing at a quarter of the way and dragging to the end.
     ui->UpdateLayout();
     ui->PointerDown({150, 100});
-    EXPECT_FLOAT_EQ(slider->value, 3);  // 2.5 rounds to 3 (away from zero)
+    EXPECT_FLOAT_EQ(slider->value, 3); // 2.5 rounds to 3 (away from zero)
     ui->PointerMove({400, 100});
     ui->PointerUp({400, 100});
     EXPECT_EQ(slider->value, 10);
@@ -359,10 +362,10 @@ TEST_F(UiFixture, DropdownOptionsValueAndOpenList) {
     dd->onValueChanged.AddListener([&](int v) { seen.push_back(v); });
     dd->AddOptions({"Low", "Medium", "High"});
     EXPECT_EQ(text->text, "Low");
-    dd->SetValue(0);  // unchanged
+    dd->SetValue(0); // unchanged
     dd->SetValueWithoutNotify(1);
     EXPECT_EQ(text->text, "Medium");
-    dd->SetValue(9);  // clamps to the last
+    dd->SetValue(9); // clamps to the last
     EXPECT_EQ(dd->value, 2);
     // Open the list, then choose the first row (just below the control: y 340..380 centre 360).
     Click({200, 400});
@@ -417,19 +420,26 @@ struct TouchFixture : UiFixture {
 TEST_F(TouchFixture, AFingerOnAControlIsTheInterfacesAndAnyOtherStaysTheTouchControls) {
     struct Case {
         const char* what;
-        std::function<void(GameObject&)> dress;  // turns the plain image under the finger into the case
+        std::function<void(GameObject&)> dress; // turns the plain image under the finger into the case
         bool looks;
     };
     const Case cases[] = {
         {"a button", [](GameObject& go) { go.AddComponent<Button>(); }, false},
         {"a toggle", [](GameObject& go) { go.AddComponent<Toggle>(); }, false},
         {"a slider", [](GameObject& go) { go.AddComponent<Slider>(); }, false},
-        {"a dropdown", [](GameObject& go) { go.AddComponent<Dropdown>()->AddOptions({"Low", "High"}); }, false},
-        {"a panel's button", [this](GameObject& go) { Element("Inner", 100, 100, 50, 50, &go).AddComponent<Button>(); }, false},
+        {"a dropdown",
+         [](GameObject& go) {
+             go.AddComponent<Dropdown>()->AddOptions({"Low", "High"});
+         },
+         false},
+        {"a panel's button", [this](GameObject& go) { Element("Inner", 100, 100, 50, 50, &go).AddComponent<Button>(); },
+         false},
         {"empty space", [](GameObject& go) { go.SetActive(false); }, true},
         {"a plain image", [](GameObject&) {}, true},
-        {"an image that is no raycast target", [](GameObject& go) { go.GetComponent<UiImage>()->raycastTarget = false; }, true},
-        {"a button that is not interactable", [](GameObject& go) { go.AddComponent<Button>()->interactable = false; }, true},
+        {"an image that is no raycast target",
+         [](GameObject& go) { go.GetComponent<UiImage>()->raycastTarget = false; }, true},
+        {"a button that is not interactable", [](GameObject& go) { go.AddComponent<Button>()->interactable = false; },
+         true},
         {"a button under a group that lets raycasts through",
          [](GameObject& go) {
              go.AddComponent<Button>();
@@ -439,10 +449,10 @@ TEST_F(TouchFixture, AFingerOnAControlIsTheInterfacesAndAnyOtherStaysTheTouchCon
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameObject& go = Element("Element", 960, 360, 200, 200);  // centred at (0.75, 0.5), in the look area
+        GameObject& go = Element("Element", 960, 360, 200, 200); // centred at (0.75, 0.5), in the look area
         c.dress(go);
         Finger(Phase::Down, 1, 0.75f, 0.5f);
-        Finger(Phase::Move, 1, 0.95f, 0.95f);  // out of the element, still over the look area
+        Finger(Phase::Move, 1, 0.95f, 0.95f); // out of the element, still over the look area
         Frame();
         Vec2 look = Look();
         EXPECT_NEAR(look.x, c.looks ? 20.0f : 0.0f, 1e-3f);
@@ -454,7 +464,7 @@ TEST_F(TouchFixture, AFingerOnAControlIsTheInterfacesAndAnyOtherStaysTheTouchCon
 }
 
 TEST_F(TouchFixture, AButtonOverATouchButtonClicksWithoutItsKeyAndAFingerFromElsewhereOnlyLooks) {
-    auto* button = Element("Pick", 1152, 72, 200, 120).AddComponent<Button>();  // over Jump, in the look area
+    auto* button = Element("Pick", 1152, 72, 200, 120).AddComponent<Button>(); // over Jump, in the look area
     Watch(*button);
     Finger(Phase::Down, 1, 0.9f, 0.1f);
     Finger(Phase::Move, 1, 0.92f, 0.12f);
@@ -480,13 +490,13 @@ TEST_F(TouchFixture, AButtonOverATouchButtonClicksWithoutItsKeyAndAFingerFromEls
 }
 
 TEST_F(TouchFixture, AnOpenListsRowIsTheInterfacesThoughNoElementLiesUnderIt) {
-    GameObject& go = Element("Dropdown", 960, 400, 200, 40);  // its rows hang below: row 0 is y 340..380
+    GameObject& go = Element("Dropdown", 960, 400, 200, 40); // its rows hang below: row 0 is y 340..380
     auto* dd = go.AddComponent<Dropdown>();
     dd->AddOptions({"Low", "Medium", "High"});
     dd->SetValueWithoutNotify(2);
     Click({960, 400});
     ASSERT_TRUE(dd->isExpanded());
-    Finger(Phase::Down, 1, 0.75f, 0.5f);  // pixel (960, 360): row 0
+    Finger(Phase::Down, 1, 0.75f, 0.5f); // pixel (960, 360): row 0
     Finger(Phase::Move, 1, 0.75f, 0.52f);
     Frame();
     EXPECT_EQ(Look(), Vec2(0, 0));
@@ -499,7 +509,7 @@ TEST_F(TouchFixture, AnOpenListsRowIsTheInterfacesThoughNoElementLiesUnderIt) {
 TEST_F(TouchFixture, WhileOneThumbWalksTheOtherCanStillPressAButton) {
     auto* button = Element("Pick", 960, 360, 200, 200).AddComponent<Button>();
     Watch(*button);
-    Finger(Phase::Down, 1, 0.2f, 0.2f);  // the stick; no element there
+    Finger(Phase::Down, 1, 0.2f, 0.2f); // the stick; no element there
     Finger(Phase::Move, 1, 0.2f, 0.4f);
     Frame();
     Finger(Phase::Down, 2, 0.75f, 0.5f);
@@ -526,7 +536,7 @@ TEST_F(TouchFixture, TheClaimGoesWithTheInterfaceSystem) {
     EXPECT_EQ(Look(), Vec2(0, 0)) << "the other system claims the finger";
     Finger(Phase::Up, 1, 0.95f, 0.95f);
 
-    other.reset();  // its claim must not outlive it (nor be asked after it went)
+    other.reset(); // its claim must not outlive it (nor be asked after it went)
     Finger(Phase::Down, 2, 0.75f, 0.5f);
     Finger(Phase::Move, 2, 0.95f, 0.95f);
     Frame();
@@ -557,7 +567,7 @@ TEST_F(UiFixture, ARawImageShowsItsUvRectAndCodePixelsUnderTheirOwnKey) {
 
     raw->SetPixels(2, 1, {255, 0, 0, 255, 0, 255, 0, 255});
     EXPECT_EQ(raw->pixelsVersion(), 1u);
-    raw->SetPixels(2, 2, {1, 2, 3});  // refused: the old frame stays
+    raw->SetPixels(2, 2, {1, 2, 3}); // refused: the old frame stays
     EXPECT_EQ(raw->pixelsVersion(), 1u);
     EXPECT_EQ(raw->pixelWidth(), 2);
     ui->BuildDrawList(list);

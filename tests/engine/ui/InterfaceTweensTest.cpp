@@ -51,7 +51,7 @@ TEST(InterfaceTweensTest, TweenOfADestroyedComponentEndsQuietly) {
     TweenAlpha(*group, 0, 0.5f);
     StepFor(world, 0.1f);
     world.Destroy(&go);
-    StepFor(world, 0.6f);  // would touch freed memory if the tween outlived its target (asan)
+    StepFor(world, 0.6f); // would touch freed memory if the tween outlived its target (asan)
     EXPECT_EQ(world.Find("Element"), nullptr);
 }
 
@@ -63,7 +63,7 @@ TEST(PanelFaderTest, FadesOutAndBackIn) {
     fader->group.Reset(group);
     world.Step(1.0 / 60);
     fader->Toggle();
-    EXPECT_FALSE(group->blocksRaycasts);  // at once, so a half-faded panel takes no clicks
+    EXPECT_FALSE(group->blocksRaycasts); // at once, so a half-faded panel takes no clicks
     StepFor(world, fader->duration);
     EXPECT_FLOAT_EQ(group->alpha, 0);
     fader->Toggle();

@@ -20,7 +20,14 @@ const LayoutCase kLayoutCases[] = {
     {"top-right anchor, top-right pivot", {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {60, 20}, {1, 1}, {435, 225, 60, 20}},
     {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, {1, 1}, {110, 70, 380, 160}},
     {"stretched horizontally, fixed height", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 30}, {1, 1}, {100, 220, 400, 30}},
-    {"scaled about a centre pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, {2, 0.5f}, {200, 140, 200, 20}},
+    {"scaled about a centre pivot",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 0},
+     {100, 40},
+     {2, 0.5f},
+     {200, 140, 200, 20}},
     {"scaled about a left pivot", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {100, 40}, {2, 1}, {100, 130, 200, 40}},
 };
 
@@ -51,7 +58,7 @@ TEST(RectTransformTest, RecomputesOnlyWhenAnInputChanged) {
 TEST(RectTransformTest, HitTestFollowsRotation) {
     RectTransform rt;
     rt.sizeDelta = {100, 10};
-    rt.Layout({0, 0, 200, 200});  // centred at (100, 100)
+    rt.Layout({0, 0, 200, 200}); // centred at (100, 100)
     EXPECT_TRUE(rt.ContainsPoint({140, 100}));
     EXPECT_FALSE(rt.ContainsPoint({100, 140}));
     rt.rotation = 90;
@@ -68,9 +75,10 @@ struct ScaleCase {
 TEST(CanvasTest, ScaleFactorBlendsWidthAndHeight) {
     // Against 1280 x 720: a 2560 x 720 screen is twice as wide but as tall.
     const ScaleCase cases[] = {
-        {{2560, 720}, 0, 2},          {{2560, 720}, 0.5f, 1.41421356f}, {{2560, 720}, 1, 1},
-        {{1920, 1080}, 0.5f, 1.5f},   {{640, 720}, 0, 0.5f},            {{2560, 720}, 7, 1},  // match held to 0..1
-        {{0, 0}, 0.5f, 1},  // a zero screen keeps 1 rather than dividing by zero
+        {{2560, 720}, 0, 2},   {{2560, 720}, 0.5f, 1.41421356f},
+        {{2560, 720}, 1, 1},   {{1920, 1080}, 0.5f, 1.5f},
+        {{640, 720}, 0, 0.5f}, {{2560, 720}, 7, 1}, // match held to 0..1
+        {{0, 0}, 0.5f, 1},                          // a zero screen keeps 1 rather than dividing by zero
     };
     for (const ScaleCase& c : cases)
         EXPECT_NEAR(Canvas::ScaleFactor(c.screen, {1280, 720}, c.match), c.expected, 1e-5f)

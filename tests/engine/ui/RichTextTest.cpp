@@ -31,13 +31,10 @@ TEST(RichTextTest, MalformedTagsStayAsText) {
         const char* text;
     };
     const Case cases[] = {
-        {"1 < 2", "1 < 2"},
-        {"<color=nope>x</color>", "<color=nope>x</color>"},
-        {"<size=-3>x", "<size=-3>x"},
-        {"<size=12px>x", "<size=12px>x"},
-        {"x</b>", "x</b>"},
-        {"<u>x</u>", "<u>x</u>"},
-        {"<b>open", "open"},  // an unclosed tag styles to the end
+        {"1 < 2", "1 < 2"},           {"<color=nope>x</color>", "<color=nope>x</color>"},
+        {"<size=-3>x", "<size=-3>x"}, {"<size=12px>x", "<size=12px>x"},
+        {"x</b>", "x</b>"},           {"<u>x</u>", "<u>x</u>"},
+        {"<b>open", "open"}, // an unclosed tag styles to the end
     };
     for (const Case& c : cases) {
         auto runs = ParseRichText(c.input, kBase, 20);

@@ -11,7 +11,7 @@ struct FillCase {
     int origin;
     bool clockwise;
     float amount;
-    Vec2 point;  // in the unit square
+    Vec2 point; // in the unit square
     bool covered;
 };
 
@@ -58,7 +58,8 @@ TEST(UiImageTest, FillAreaMatchesAmountForLinearAndCentredSweeps) {
             std::vector<Vec2> t = UiImage::FillTriangles(m, 1, amount, true);
             float area = 0;
             for (size_t i = 0; i + 2 < t.size(); i += 3)
-                area += 0.5f * std::abs((t[i + 1].x - t[i].x) * (t[i + 2].y - t[i].y) - (t[i + 1].y - t[i].y) * (t[i + 2].x - t[i].x));
+                area += 0.5f * std::abs((t[i + 1].x - t[i].x) * (t[i + 2].y - t[i].y) -
+                                        (t[i + 1].y - t[i].y) * (t[i + 2].x - t[i].x));
             EXPECT_NEAR(area, amount, 1e-4f) << static_cast<int>(m) << " at " << amount;
             for (Vec2 p : t) {
                 EXPECT_GE(p.x, 0.0f);

@@ -28,12 +28,9 @@ struct CutsceneScene {
     CatchCutscene* cutscene;
 
     CutsceneScene()
-        : liveEnemy(tw.Create("Hexmora")),
-          player(tw.Create("Player")),
-          copy(tw.Create("HexmoraCutScene", nullptr, false)),
-          deadCat(tw.Create("DeadCat", nullptr, false)),
-          failPanel(tw.Create("FailPanel")),
-          cutsceneObject(tw.Create("CatchCutscene", nullptr, false)) {
+        : liveEnemy(tw.Create("Hexmora")), player(tw.Create("Player")),
+          copy(tw.Create("HexmoraCutScene", nullptr, false)), deadCat(tw.Create("DeadCat", nullptr, false)),
+          failPanel(tw.Create("FailPanel")), cutsceneObject(tw.Create("CatchCutscene", nullptr, false)) {
         enemytest::UseEnemyContent(tw.world());
         copyAnimator = copy.AddComponent<engine::Animator>();
         copyAnimator->controller = "anim/Cutscene.controller.json";
@@ -50,7 +47,7 @@ struct CutsceneScene {
         cutscene->Player = &player;
         cutscene->HexmoraHitSound = hitSound;
         cutscene->CatDeadSound = deadSound;
-        tw.Frame();  // the play controller starts and hides its fail panel
+        tw.Frame(); // the play controller starts and hides its fail panel
     }
 
     engine::AudioSource* Sound(const char* name) {

@@ -140,7 +140,7 @@ TEST(CatchStageTest, TheDayResetEndsTheCutsceneAndTakesItsFailPanelDown) {
     c.s.Run(4.3);
     ASSERT_TRUE(c.failPanel->activeSelf());
 
-    c.s.tw->time().SetTimeScale(1);  // the next-day button resumes first
+    c.s.tw->time().SetTimeScale(1); // the next-day button resumes first
     c.s.enemy->ResetForDay(1);
     EXPECT_FALSE(c.stageObject->activeSelf());
     EXPECT_FALSE(c.cutsceneObject->activeSelf());

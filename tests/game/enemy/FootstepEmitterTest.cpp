@@ -52,8 +52,8 @@ TEST(FootstepEmitterTest, OneStepPerStrideWalkedOrRun) {
     };
     // The first step comes half a stride in; then one per stride.
     const Case cases[] = {
-        {"walking 4 m", 1.0f, 4.0, 5},   // 0.4, 1.2, 2.0, 2.8, 3.6
-        {"running 6 m", 3.0f, 2.0, 5},   // 0.6, 1.8, 3.0, 4.2, 5.4
+        {"walking 4 m", 1.0f, 4.0, 5}, // 0.4, 1.2, 2.0, 2.8, 3.6
+        {"running 6 m", 3.0f, 2.0, 5}, // 0.6, 1.8, 3.0, 4.2, 5.4
         {"standing", 0.0f, 3.0, 0},
     };
     for (const Case& c : cases) {
@@ -67,12 +67,12 @@ TEST(FootstepEmitterTest, OneStepPerStrideWalkedOrRun) {
 
 TEST(FootstepEmitterTest, ATeleportOrStoppedTimeMakesNoStep) {
     Walker w;
-    w.object->transform().SetPosition({12, 0, 0});  // a day reset puts it across the house
+    w.object->transform().SetPosition({12, 0, 0}); // a day reset puts it across the house
     w.tw.Frame();
     EXPECT_EQ(w.steps->StepsPlayed(), 0);
 
     w.tw->time().SetTimeScale(0);
-    w.Walk(1.0f, 2.0);  // only a script moves things while time stands still
+    w.Walk(1.0f, 2.0); // only a script moves things while time stands still
     EXPECT_EQ(w.steps->StepsPlayed(), 0);
 }
 

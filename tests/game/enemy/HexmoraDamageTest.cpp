@@ -11,9 +11,9 @@
 namespace zorvik {
 namespace {
 
+using enemytest::EnemyScene;
 using engine::GameObject;
 using engine::Vec3;
-using enemytest::EnemyScene;
 using State = Hexmora::AIState;
 
 // A thrown object touching the enemy at `speed`, as the physics world reports it.
@@ -55,8 +55,9 @@ TEST(HexmoraDamageTest, AThrownObjectDamagesAlwaysAndStartsAChaseFromFiveUnitsPe
         bool damage;
     };
     const Case cases[] = {
-        {"Item", 4.9f, true, false, true},   {"Item", 5.0f, true, true, true},   {"Item", 12.0f, false, true, true},
-        {"Bomb", 1.0f, true, false, true},   {"Bomb", 6.0f, true, true, true},   {"Untagged", 20.0f, true, false, false},
+        {"Item", 4.9f, true, false, true},     {"Item", 5.0f, true, true, true},
+        {"Item", 12.0f, false, true, true},    {"Bomb", 1.0f, true, false, true},
+        {"Bomb", 6.0f, true, true, true},      {"Untagged", 20.0f, true, false, false},
         {"Player", 20.0f, true, false, false},
     };
     for (const Case& c : cases) {
@@ -75,7 +76,7 @@ TEST(HexmoraDamageTest, AThrownObjectDamagesAlwaysAndStartsAChaseFromFiveUnitsPe
 
 TEST(HexmoraDamageTest, HitDamageComesInStepsOfTwoEveryFifthOfASecond) {
     struct Step {
-        double after;  // seconds after the hit
+        double after; // seconds after the hit
         int health;
     };
     const Step steps[] = {{0, 98}, {0.1, 98}, {0.17, 98}, {0.2, 96}, {0.41, 94}, {0.61, 92}, {0.81, 90}, {2.0, 90}};

@@ -8,9 +8,9 @@
 namespace zorvik {
 namespace {
 
+using enemytest::EnemyScene;
 using engine::GameObject;
 using engine::Vec3;
-using enemytest::EnemyScene;
 using State = Hexmora::AIState;
 
 struct RespawnScene : EnemyScene {
@@ -57,7 +57,7 @@ TEST(HexmoraRespawnTest, OneResetPerDeath) {
         s.enemy->Die();
         s.Run(10.1);
         ASSERT_TRUE(s.enemy->isAlive);
-        s.enemy->ResetForDay(2);  // moved on by a day
+        s.enemy->ResetForDay(2); // moved on by a day
         s.Run(12);
         EXPECT_EQ(s.EnemyAt(), s.thirdDay) << "no second reset";
     }

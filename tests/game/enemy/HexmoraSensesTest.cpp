@@ -10,10 +10,10 @@
 namespace zorvik {
 namespace {
 
-using engine::GameObject;
-using engine::Vec3;
 using enemytest::EnemyScene;
 using enemytest::GroundDistance;
+using engine::GameObject;
+using engine::Vec3;
 using State = Hexmora::AIState;
 
 TEST(HexmoraSensesTest, SightReachesTheDetectionRadiusThroughWalls) {
@@ -42,10 +42,8 @@ TEST(HexmoraSensesTest, AHiddenPlayerIsNeverSeen) {
         bool hidden;
     };
     const Case cases[] = {
-        {"in a hiding spot", true, 1.0f, true},
-        {"under a bed", false, 0.15f, true},
-        {"flat under a bed", false, 0.05f, true},
-        {"crouching, not hidden", false, 0.16f, false},
+        {"in a hiding spot", true, 1.0f, true},   {"under a bed", false, 0.15f, true},
+        {"flat under a bed", false, 0.05f, true}, {"crouching, not hidden", false, 0.16f, false},
         {"standing", false, 1.0f, false},
     };
     for (const Case& c : cases) {
@@ -69,7 +67,7 @@ TEST(HexmoraSensesTest, ANoiseStartsAChaseOnlyWhileAliveAndNotCatching) {
         EnemyScene s;
         s.NoWander();
         s.Begin();
-        s.enemy->MoveAgentToTarget({-7, 0, -3}, 1, true);  // sets the throttle
+        s.enemy->MoveAgentToTarget({-7, 0, -3}, 1, true); // sets the throttle
         s.enemy->OnSoundHeard({9, 0, -9});
         EXPECT_EQ(s.enemy->CurrentState(), State::Chase);
         ASSERT_TRUE(s.agent->hasPath());
@@ -91,8 +89,8 @@ TEST(HexmoraSensesTest, ANoiseStartsAChaseOnlyWhileAliveAndNotCatching) {
     // Catching, and after the catch: it stays in Attack.
     {
         EnemyScene s({-7, 0, -7}, {-6, 0, -7});
-        s.Begin();  // seen: the chase starts
-        s.tw.Frame();  // the chase step catches
+        s.Begin();    // seen: the chase starts
+        s.tw.Frame(); // the chase step catches
         ASSERT_EQ(s.enemy->CurrentState(), State::Attack);
         s.enemy->OnSoundHeard({});
         EXPECT_EQ(s.enemy->CurrentState(), State::Attack);
@@ -135,7 +133,7 @@ Door AddDoor(EnemyScene& s, Vec3 at, bool colliderOnChild = false, bool trigger 
 TEST(HexmoraSensesTest, TheDoorProbeOpensAClosedDoorAheadOnly) {
     struct Case {
         const char* what;
-        Vec3 doorAt;  // relative to the enemy, which faces +z
+        Vec3 doorAt; // relative to the enemy, which faces +z
         bool onChild;
         bool opens;
     };
@@ -160,8 +158,8 @@ TEST(HexmoraSensesTest, TheDoorProbeOpensAClosedDoorAheadOnly) {
 TEST(HexmoraSensesTest, TheDoorProbeLooksAlongTheWalkAndAtMostEveryFiftyMilliseconds) {
     EnemyScene s({-5, 0, -5}, {7, 0, 7});
     s.NoWander();
-    s.Begin();  // the first probe ran at 0.02 s; the next is due at 0.07 s
-    s.agent->updateRotation = false;  // faces +z while walking along +x
+    s.Begin();                       // the first probe ran at 0.02 s; the next is due at 0.07 s
+    s.agent->updateRotation = false; // faces +z while walking along +x
     s.enemy->MoveAgentToTarget({-1.5f, 0, -5}, 1, true);
     s.Run(0.6);
     ASSERT_GT(s.agent->velocity().LengthSquared(), 0.05f);
@@ -180,7 +178,7 @@ TEST(HexmoraSensesTest, TheDoorProbeLooksAlongTheWalkAndAtMostEveryFiftyMillisec
 TEST(HexmoraSensesTest, ContactsAndTriggerOverlapsOpenDoors) {
     EnemyScene s({-5, 0, -5}, {7, 0, 7}, /*enemyBodyOn=*/true);
     s.NoWander();
-    s.enemy->doorCheckDistance = 0;  // only contacts and overlaps open doors here
+    s.enemy->doorCheckDistance = 0; // only contacts and overlaps open doors here
     Door volume = AddDoor(s, {-5, 0, -5}, true, /*trigger=*/true, /*wide=*/true);
     s.Begin();
     s.tw.Frames(3);
@@ -190,7 +188,7 @@ TEST(HexmoraSensesTest, ContactsAndTriggerOverlapsOpenDoors) {
     s.enemy->TakeDamage(200);
     s.tw.Frames(3);
     EXPECT_FALSE(behind.door->isOpen) << "a dead enemy opens nothing";
-    s.enemy->TryOpenDoor(nullptr);  // no collider: nothing
+    s.enemy->TryOpenDoor(nullptr); // no collider: nothing
 }
 
 TEST(HexmoraSensesTest, TryOpenDoorLeavesOpenDoorsAndNonDoorsAlone) {
@@ -292,8 +290,8 @@ TEST(HexmoraSensesTest, TheCatchRefusesAPlayerBeyondOnePointSevenFiveOnTheGround
         float height;
         bool catches;
     };
-    const Case cases[] = {{1.0f, 0, true}, {1.5f, 0, true}, {1.74f, 0, true}, {1.74f, 3, true},
-                          {1.76f, 0, false}, {3.0f, 0, false}};
+    const Case cases[] = {{1.0f, 0, true},  {1.5f, 0, true},   {1.74f, 0, true},
+                          {1.74f, 3, true}, {1.76f, 0, false}, {3.0f, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ground << " at height " << c.height);
         EnemyScene s({-7, 0, -7}, {-7 + c.ground, c.height, -7});
@@ -312,7 +310,7 @@ TEST(HexmoraSensesTest, TheCatchShowsBloodThenTheFailReferenceAndStopsTime) {
     s.Begin();
     s.enemy->StartChaseToPlayer(true);
     EXPECT_TRUE(s.chaseSound->isPlaying());
-    s.tw.Frame();  // the chase step starts the catch at 1.4 < 1.5 units
+    s.tw.Frame(); // the chase step starts the catch at 1.4 < 1.5 units
 
     EXPECT_EQ(s.enemy->CurrentState(), State::Attack);
     EXPECT_TRUE(s.enemy->isAttacking);

@@ -12,11 +12,11 @@
 namespace zorvik {
 namespace {
 
+using enemytest::EnemyScene;
+using enemytest::GroundDistance;
 using engine::NavMeshPathStatus;
 using engine::Vec3;
 using engine::testing::TestWorld;
-using enemytest::EnemyScene;
-using enemytest::GroundDistance;
 using State = Hexmora::AIState;
 
 // What a scene may leave behind when play starts: a slowed clock, a stopped agent that would
@@ -40,7 +40,7 @@ TEST(HexmoraTest, AFreshEnemyWandersAtWalkingPaceFacingItsWayAndBrakesIntoItsTar
     s.enemy->walkSpeed = 1.5f;
     s.enemy->wanderWaitMin = 0.1f;
     s.enemy->wanderWaitMax = 0.2f;
-    s.enemy->detectionRadius = 0;  // the player is never seen
+    s.enemy->detectionRadius = 0; // the player is never seen
     s.Begin();
 
     EXPECT_EQ(Hexmora::instance.Get(), s.enemy) << "the scene's enemy";
@@ -50,7 +50,7 @@ TEST(HexmoraTest, AFreshEnemyWandersAtWalkingPaceFacingItsWayAndBrakesIntoItsTar
     const double before = s.Now();
     s.tw.Frame();
     EXPECT_NEAR(s.Now() - before, TestWorld::kFrameSeconds, 1e-9) << "play runs at full speed";
-    s.NoWander();  // the first move keeps its time; the one after it waits, so this one ends
+    s.NoWander(); // the first move keeps its time; the one after it waits, so this one ends
 
     // Its first wander move, to the end: the body goes where the agent goes, never faster than
     // walking pace, turned the way it walks, and slowing into the target.
@@ -140,7 +140,7 @@ TEST(HexmoraTest, WanderTargetsAreReachableMeshPointsWithinTheRadius) {
     s.enemy->wanderWaitMin = 0.5f;
     s.enemy->wanderWaitMax = 1;
     s.enemy->wanderRadius = 6;
-    s.enemy->detectionRadius = 0;  // the player is never seen
+    s.enemy->detectionRadius = 0; // the player is never seen
     s.Begin();
     std::vector<Vec3> targets;
     Vec3 last{1e9f, 0, 0};
@@ -162,7 +162,7 @@ TEST(HexmoraTest, WanderTargetsAreReachableMeshPointsWithinTheRadius) {
 
 TEST(HexmoraTest, AWanderTargetThatNeverSnapsLeavesTheEnemyWhereItIs) {
     EnemyScene s;
-    s.enemy->navMeshSampleDistance = -1;  // no point snaps
+    s.enemy->navMeshSampleDistance = -1; // no point snaps
     s.Begin();
     Vec3 start = s.EnemyAt();
     EXPECT_EQ(s.enemy->RandomNavmeshPoint(), start);
@@ -215,14 +215,14 @@ TEST(HexmoraTest, UnforcedPathRequestsAreDroppedWithinTheRepathInterval) {
     EXPECT_LT(GroundDistance(s.agent->destination(), a), 0.1f) << "dropped";
     EXPECT_FLOAT_EQ(s.agent->speed, 2);
 
-    s.tw.Frames(4);  // 0.08 s
+    s.tw.Frames(4); // 0.08 s
     s.enemy->MoveAgentToTarget(b, 3, false);
     EXPECT_LT(GroundDistance(s.agent->destination(), a), 0.1f) << "still within 0.1 s";
 
     s.enemy->MoveAgentToTarget(c, 3, true);
     EXPECT_LT(GroundDistance(s.agent->destination(), c), 0.1f) << "a forced request is always taken";
 
-    s.tw.Frames(5);  // 0.1 s after the forced one
+    s.tw.Frames(5); // 0.1 s after the forced one
     s.agent->isStopped = true;
     s.enemy->MoveAgentToTarget(b, 3, false);
     EXPECT_LT(GroundDistance(s.agent->destination(), b), 0.1f);
@@ -237,7 +237,7 @@ TEST(HexmoraTest, AChaseReplansAtMostEveryRepathInterval) {
     s.enemy->StartChaseToPlayer(true);
     int requests = 0;
     double lastDue = s.enemy->NextRepathTime();
-    for (int frame = 0; frame < 50; ++frame) {  // 1 s
+    for (int frame = 0; frame < 50; ++frame) { // 1 s
         s.tw.Frame();
         if (s.enemy->NextRepathTime() != lastDue) {
             EXPECT_GE(s.enemy->NextRepathTime() - lastDue, 0.1 - 1e-6);
@@ -289,7 +289,7 @@ TEST(HexmoraTest, TheChaseTargetIsTheFloorPointUnderThePlayer) {
     const Case cases[] = {
         {"standing", {6, 0, 6}, false, 0.15f},
         {"raised in the air", {6, 1.5f, 6}, false, 0.15f},
-        {"on a table", {6, 1.0f, 6}, true, 1.4f},  // the table top is too small for the mesh
+        {"on a table", {6, 1.0f, 6}, true, 1.4f}, // the table top is too small for the mesh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -350,7 +350,7 @@ TEST(HexmoraTest, TheIndicatorsFollowTheStatesAndTheStingMarksEachNewChase) {
     s.tw.Frame();
     EXPECT_EQ(indicators(), std::pair(false, true)) << "chasing";
     EXPECT_EQ(s.enemy->ChaseStingSound->playCount(), 1);
-    s.enemy->OnSoundHeard({});  // another noise while it chases: the same chase
+    s.enemy->OnSoundHeard({}); // another noise while it chases: the same chase
     s.tw.Frame();
     EXPECT_EQ(s.enemy->ChaseStingSound->playCount(), 1);
 
@@ -405,7 +405,7 @@ TEST(HexmoraTest, StopChaseGoesBackToWandering) {
 
 TEST(HexmoraTest, TheCatchStartsAtOnePointFiveBeforeTheAgentStops) {
     EnemyScene s({-7, 0, 5}, {-2, 0, 5});
-    s.enemy->detectionRadius = 0;  // the chase is started by the test
+    s.enemy->detectionRadius = 0; // the chase is started by the test
     s.Begin();
     s.enemy->StartChaseToPlayer(true);
     float before = s.Ground();
@@ -419,7 +419,7 @@ TEST(HexmoraTest, TheCatchStartsAtOnePointFiveBeforeTheAgentStops) {
 TEST(HexmoraTest, TheAgentStopsAtTheAttackStopDistance) {
     EnemyScene s({-7, 0, 5}, {-2, 0, 5});
     s.enemy->detectionRadius = 0;
-    s.enemy->catchDistance = 0.5f;  // so the chase goes on to the stop distance
+    s.enemy->catchDistance = 0.5f; // so the chase goes on to the stop distance
     s.Begin();
     s.enemy->StartChaseToPlayer(true);
     s.Run(4);
@@ -456,7 +456,7 @@ TEST(HexmoraTest, AnAgentThatDoesNotMoveAlongItsPathIsStuck) {
     s.NoWander();
     s.Begin();
     s.enemy->MoveAgentToTarget({-7, 0, 7}, 2, true);
-    s.agent->isStopped = true;  // held in place
+    s.agent->isStopped = true; // held in place
     EXPECT_FALSE(s.enemy->IsAgentStuck()) << "not before the check interval";
     s.Run(0.8);
     EXPECT_TRUE(s.enemy->IsAgentStuck());

@@ -50,7 +50,8 @@ std::vector<std::pair<std::string, Vec3>> RoomFloors(World& world) {
     if (!house) return rooms;
     for (engine::Transform* room : house->transform().children()) {
         for (engine::Transform* part : room->children())
-            if (part->gameObject().name() == "Floor") rooms.emplace_back(room->gameObject().name(), part->position() + Vec3{0, 0.1f, 0});
+            if (part->gameObject().name() == "Floor")
+                rooms.emplace_back(room->gameObject().name(), part->position() + Vec3{0, 0.1f, 0});
     }
     return rooms;
 }
@@ -92,7 +93,8 @@ TEST(HouseNavigationTest, EveryRoomFloorIsReachableFromTheEnemysStartOnceItsDoor
     auto reachable = [&](Vec3 floor) {
         engine::NavMeshHit hit = navigation.SamplePosition(floor, 2.5f);
         // The nearest walkable point to the middle of the room: on its floor, not on furniture.
-        return hit.found && hit.position.y < 0.3f && navigation.CalculatePath(start, hit.position).status == NavMeshPathStatus::Complete;
+        return hit.found && hit.position.y < 0.3f &&
+               navigation.CalculatePath(start, hit.position).status == NavMeshPathStatus::Complete;
     };
     // Behind the locked doors: the second bedroom (the key) and the lift room (the remote).
     const std::vector<std::string> lockedAway = {"Bedroom Two", "Lift Room"};
@@ -148,7 +150,8 @@ TEST(HouseNavigationTest, EachDayTheEnemyStartsOutOfSightAndFarAlongThePath) {
         engine::NavMeshPath path = navigation.CalculatePath(from.position, to.position);
         ASSERT_EQ(path.status, NavMeshPathStatus::Complete) << "it can walk to the player (no locked room)";
         float length = 0;
-        for (size_t i = 1; i < path.corners.size(); ++i) length += engine::Distance(path.corners[i - 1], path.corners[i]);
+        for (size_t i = 1; i < path.corners.size(); ++i)
+            length += engine::Distance(path.corners[i - 1], path.corners[i]);
         EXPECT_GE(length, 8.0f);
     }
 }

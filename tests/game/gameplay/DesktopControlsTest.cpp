@@ -68,7 +68,7 @@ struct Rig {
 
     struct Options {
         bool manager = true;
-        bool linkPlayer = true;  // the controller knows the player root
+        bool linkPlayer = true; // the controller knows the player root
         bool pausePanel = true;
     };
 
@@ -245,9 +245,9 @@ TEST(DesktopControlsTest, TheMouseIsFreedForTheTaskPanelsNextButton) {
     auto* tasks = r.tw.Create("TaskManager").AddComponent<TaskManager>();
     GameObject& panel = r.tw.Create("TaskSuccessPanel");
     tasks->successPanel = &panel;
-    r.tw.Frame();  // the chain's start hides its panel
+    r.tw.Frame(); // the chain's start hides its panel
     EXPECT_EQ(r.cursor(), CursorLockMode::Locked);
-    panel.SetActive(true);  // a task done: time goes on, but Next wants clicking
+    panel.SetActive(true); // a task done: time goes on, but Next wants clicking
     r.tw.Frame();
     EXPECT_EQ(r.timeScale(), 1);
     EXPECT_EQ(r.cursor(), CursorLockMode::None);

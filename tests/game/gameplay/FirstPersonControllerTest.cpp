@@ -225,7 +225,7 @@ TEST(FirstPersonControllerSetupTest, CreationSetsTheFieldOfViewAndRemembersScale
         c.fov = 70;
         c.sprintDuration = 3;
         c.sprintCooldown = 0.25f;
-        c.enableZoom = false;  // nothing blends the field of view afterwards
+        c.enableZoom = false; // nothing blends the field of view afterwards
         c.enableSprint = false;
     });
     EXPECT_FLOAT_EQ(p.camera->fieldOfView, 70);
@@ -280,7 +280,7 @@ TEST(FirstPersonControllerSetupTest, TheBarIsMeasuredInItsCanvasUnits) {
     engine::InterfaceSystem::Of(tw.world()).SetScreenSize({2560, 1440});
     engine::GameObject& player = tw.Create("Player", nullptr, false);
     engine::GameObject& canvas = tw.Create("Canvas", &player);
-    canvas.AddComponent<engine::Canvas>();  // reference 1280x720: half a canvas unit per pixel
+    canvas.AddComponent<engine::Canvas>(); // reference 1280x720: half a canvas unit per pixel
     engine::GameObject& bg = tw.Create("BG", &canvas);
     bg.AddComponent<engine::RectTransform>();
     engine::GameObject& fill = tw.Create("Fill", &canvas);
@@ -353,7 +353,7 @@ TEST(FirstPersonControllerLookTest, NoLookWhileCameraCannotMove) {
 TEST(FirstPersonControllerLookTest, APanelThatStopsTimeStopsLookAndHidesTheCrosshair) {
     PlayerRig p;
     ASSERT_TRUE(p.crosshairImage->gameObject().activeSelf());
-    p.tw->time().SetTimeScale(0);  // the pause, fail, complete and ad panels stop time
+    p.tw->time().SetTimeScale(0); // the pause, fail, complete and ad panels stop time
     p.input().AddAxisDelta("Mouse X", 30);
     p.input().AddAxisDelta("Mouse Y", 10);
     p.tw.Frame();
@@ -362,7 +362,7 @@ TEST(FirstPersonControllerLookTest, APanelThatStopsTimeStopsLookAndHidesTheCross
     EXPECT_FALSE(p.crosshairImage->gameObject().activeSelf());
 
     p.tw->time().SetTimeScale(1);
-    p.input().AddAxisDelta("Mouse Y", 10);  // the jump a recaptured mouse may report
+    p.input().AddAxisDelta("Mouse Y", 10); // the jump a recaptured mouse may report
     p.tw.Frame();
     EXPECT_FLOAT_EQ(p.fpc->Pitch(), 0) << "the first frame back in play is skipped";
     EXPECT_TRUE(p.crosshairImage->gameObject().activeSelf());
@@ -440,7 +440,7 @@ TEST(FirstPersonControllerLookTest, ResetLookLevelsTheViewAndKeepsTheBodysHeadin
     p.input().AddAxisDelta("Mouse Y", 15);
     p.tw.Frame();
     ASSERT_NEAR(p.fpc->Pitch(), -30, 1e-3f);
-    p.body->transform().SetLocalEulerAngles({0, 90, 0});  // the respawn puts the body at the start point
+    p.body->transform().SetLocalEulerAngles({0, 90, 0}); // the respawn puts the body at the start point
     p.fpc->ResetLook();
     EXPECT_FLOAT_EQ(p.fpc->Pitch(), 0);
     EXPECT_NEAR(p.camera->transform().localEulerAngles().x, 0, 1e-3f);

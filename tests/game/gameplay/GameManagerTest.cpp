@@ -103,7 +103,8 @@ TEST(GameManagerStartTest, FirstFrameHidesThePlayPanelsResetsTimeAndWritesTheTex
     s.gm->HitPanel->SetActive(true);
     s.tw.Frame();
     EXPECT_EQ(GameManager::instance.Get(), s.gm);
-    for (auto* panel : {&s.gm->AdPopupPanel, &s.gm->FailPanel, &s.gm->PausePanel, &s.gm->CompletePanel, &s.gm->BlackBlinkPanel})
+    for (auto* panel :
+         {&s.gm->AdPopupPanel, &s.gm->FailPanel, &s.gm->PausePanel, &s.gm->CompletePanel, &s.gm->BlackBlinkPanel})
         EXPECT_FALSE(s.Shown(*panel)) << (*panel)->name();
     EXPECT_TRUE(s.Shown(s.gm->HitPanel)) << "the hit panel keeps its scene state";
     EXPECT_EQ(s.TimeScale(), 1);
@@ -120,13 +121,38 @@ TEST(GameManagerTextTest, TextsFollowTheirFormats) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"AddCoins", [](GameManager& g) { g.AddCoins(3); g.AddCoins(4); }, &GameManager::CoinsCounter, "Gems: 7"},
+        {"AddCoins",
+         [](GameManager& g) {
+             g.AddCoins(3);
+             g.AddCoins(4);
+         },
+         &GameManager::CoinsCounter, "Gems: 7"},
         {"AddKeys", [](GameManager& g) { g.AddKeys(2); }, &GameManager::KeysCounter, "Keys: 2"},
-        {"CollectKey", [](GameManager& g) { g.CollectKey(); g.CollectKey(); }, &GameManager::KeysCounter, "Keys: 2"},
-        {"UpdateKeys", [](GameManager& g) { g.Keys = 9; g.UpdateKeys(); }, &GameManager::KeysCounter, "Keys: 9"},
+        {"CollectKey",
+         [](GameManager& g) {
+             g.CollectKey();
+             g.CollectKey();
+         },
+         &GameManager::KeysCounter, "Keys: 2"},
+        {"UpdateKeys",
+         [](GameManager& g) {
+             g.Keys = 9;
+             g.UpdateKeys();
+         },
+         &GameManager::KeysCounter, "Keys: 9"},
         {"SetQuest", [](GameManager& g) { g.SetQuest(4); }, &GameManager::MissionStatement, "New Quest: 4"},
-        {"AddQuestTarget", [](GameManager& g) { g.SetQuest(4); g.AddQuestTarget(); }, &GameManager::TargetsTxt, "Targets: 1/4"},
-        {"fractional target", [](GameManager& g) { g.SetQuest(4); g.TargetAchived = 1.5f; g.AddQuestTarget(); },
+        {"AddQuestTarget",
+         [](GameManager& g) {
+             g.SetQuest(4);
+             g.AddQuestTarget();
+         },
+         &GameManager::TargetsTxt, "Targets: 1/4"},
+        {"fractional target",
+         [](GameManager& g) {
+             g.SetQuest(4);
+             g.TargetAchived = 1.5f;
+             g.AddQuestTarget();
+         },
          &GameManager::TargetsTxt, "Targets: 2.5/4"},
     };
     for (const Case& c : cases) {
@@ -238,8 +264,8 @@ TEST(GameManagerDayTest, TheTransitionRunsHitPanelFourBlinkWaitsThenTheNextDay) 
         bool running;
     };
     const Sample samples[] = {
-        {0.20, true, false, 1, true},  {0.51, false, true, 1, true},  {0.73, false, false, 1, true},
-        {0.95, false, true, 1, true},  {1.17, false, false, 1, true}, {1.45, false, false, 2, true},
+        {0.20, true, false, 1, true},   {0.51, false, true, 1, true},  {0.73, false, false, 1, true},
+        {0.95, false, true, 1, true},   {1.17, false, false, 1, true}, {1.45, false, false, 2, true},
         {1.75, false, false, 2, false},
     };
     for (const Sample& sample : samples) {
@@ -296,7 +322,7 @@ TEST(GameManagerDayTest, ACaughtFlagDuringATransitionIsConsumedAndIgnored) {
     GameManager::PlayerCaught = true;
     s.tw.Frame();
     EXPECT_FALSE(GameManager::PlayerCaught) << "consumed";
-    s.gm->OnPlayerHitByHexmora();  // a direct call is ignored the same way
+    s.gm->OnPlayerHitByHexmora(); // a direct call is ignored the same way
     s.FinishTransition();
     EXPECT_EQ(s.gm->currentDay, 2) << "one transition only";
     s.RunFor(1);
@@ -428,7 +454,7 @@ TEST(GameManagerRespawnTest, TheNewDayStartsWithALevelView) {
     rig.controller->cameraCanMove = true;
     rig.playerObject.SetActive(true);
     s.tw.Frame();
-    s.tw->input().AddAxisDelta("Mouse Y", 20);  // caught looking at the floor
+    s.tw->input().AddAxisDelta("Mouse Y", 20); // caught looking at the floor
     s.tw.Frame();
     ASSERT_LT(rig.controller->Pitch(), -10);
     s.gm->RespawnPlayer();
@@ -534,12 +560,11 @@ TEST(GameManagerAdTest, ResetAdTimeStartsTheIntervalAgain) {
 TEST(GameManagerAdTest, ContinueAsksForTheGameplayInterstitialByTheSwitches) {
     struct Case {
         bool adsManager, gpShow, secondMax;
-        const char* expected;  // null: no request
+        const char* expected; // null: no request
     };
     const Case cases[] = {
-        {true, true, true, kPrimaryFirst}, {true, true, false, kSecondFirst},
-        {true, false, true, nullptr},      {true, false, false, nullptr},
-        {false, true, true, nullptr},
+        {true, true, true, kPrimaryFirst}, {true, true, false, kSecondFirst}, {true, false, true, nullptr},
+        {true, false, false, nullptr},     {false, true, true, nullptr},
     };
     for (const Case& c : cases) {
         for (bool viaPopup : {true, false}) {
@@ -551,8 +576,9 @@ TEST(GameManagerAdTest, ContinueAsksForTheGameplayInterstitialByTheSwitches) {
             s.tw->time().SetTimeScale(0);
             if (viaPopup) s.gm->OnContinueClicked();
             else s.gm->ShowInter();
-            const std::string where = std::string(viaPopup ? "continue" : "ShowInter") + " ads=" + std::to_string(c.adsManager) +
-                                      " show=" + std::to_string(c.gpShow) + " max=" + std::to_string(c.secondMax);
+            const std::string where = std::string(viaPopup ? "continue" : "ShowInter") +
+                                      " ads=" + std::to_string(c.adsManager) + " show=" + std::to_string(c.gpShow) +
+                                      " max=" + std::to_string(c.secondMax);
             EXPECT_EQ(s.tw.log().Contains(kPrimaryFirst), c.expected == kPrimaryFirst) << where;
             EXPECT_EQ(s.tw.log().Contains(kSecondFirst), c.expected == kSecondFirst) << where;
             EXPECT_EQ(s.Shown(s.gm->AdPopupPanel), !viaPopup) << where;
@@ -633,17 +659,50 @@ TEST_F(GameManagerSceneTest, SceneFilesSetTheFieldsAndButtonsReachTheOperations)
 
     const engine::TypeInfo* info = engine::TypeRegistry::Instance().Find("GameManager");
     ASSERT_NE(info, nullptr);
-    for (const char* op : {"PlayItemGrabSound", "ItemDropSound", "PlayerEscaped", "Reset_Ad_Time", "UpdateKeys", "CollectKey",
-                           "CollectRemote", "OnPlayerHitByHexmora", "RespawnPlayer", "Pause", "Resume", "Home", "RestartGame",
-                           "MenuPlay", "OpenURL", "FlashOn", "FlashOff", "OnContinueClicked", "ShowInter", "AddCoins", "AddKeys",
-                           "EnableLevel", "SetQuest", "AddQuestTarget", "QuestComplete", "LoadNextLevel", "StartCalCulateSurvival",
-                           "SuccessSurvival", "PlayBtnSound", "KelvoJumpSound", "FootStepsSound", "ShakeCamera", "SelectSkin",
-                           "ChangeSkin", "AngryFemaleSound", "CatVocalSound", "CatPunchSound", "KelvoDieSound", "PlayGame",
+    for (const char* op : {"PlayItemGrabSound",
+                           "ItemDropSound",
+                           "PlayerEscaped",
+                           "Reset_Ad_Time",
+                           "UpdateKeys",
+                           "CollectKey",
+                           "CollectRemote",
+                           "OnPlayerHitByHexmora",
+                           "RespawnPlayer",
+                           "Pause",
+                           "Resume",
+                           "Home",
+                           "RestartGame",
+                           "MenuPlay",
+                           "OpenURL",
+                           "FlashOn",
+                           "FlashOff",
+                           "OnContinueClicked",
+                           "ShowInter",
+                           "AddCoins",
+                           "AddKeys",
+                           "EnableLevel",
+                           "SetQuest",
+                           "AddQuestTarget",
+                           "QuestComplete",
+                           "LoadNextLevel",
+                           "StartCalCulateSurvival",
+                           "SuccessSurvival",
+                           "PlayBtnSound",
+                           "KelvoJumpSound",
+                           "FootStepsSound",
+                           "ShakeCamera",
+                           "SelectSkin",
+                           "ChangeSkin",
+                           "AngryFemaleSound",
+                           "CatVocalSound",
+                           "CatPunchSound",
+                           "KelvoDieSound",
+                           "PlayGame",
                            "HandleObjectDestruction"})
         EXPECT_NE(info->FindOperation(op), nullptr) << op;
-    for (const char* field : {"maxDays", "currentDay", "blackBlinkDuration", "dayRestartDelay", "levelCounter", "player",
-                              "playerStartPoint", "SurvivalTxt", "BlackBlinkPanel", "AdPopupPanel", "FlashLight",
-                              "BtnAudioSource", "ItemGrab", "KelvoJump", "FootSteps", "ItemDrop"})
+    for (const char* field : {"maxDays", "currentDay", "blackBlinkDuration", "dayRestartDelay", "levelCounter",
+                              "player", "playerStartPoint", "SurvivalTxt", "BlackBlinkPanel", "AdPopupPanel",
+                              "FlashLight", "BtnAudioSource", "ItemGrab", "KelvoJump", "FootSteps", "ItemDrop"})
         EXPECT_NE(info->FindField(field), nullptr) << field;
 
     std::string error;
@@ -660,7 +719,7 @@ TEST_F(GameManagerSceneTest, HomeAfterPauseLoadsTheMenuAndLeavesTimeFrozen) {
     StartIn(FullBuild());
     RegisterEnemyTypes();
     Hexmora* enemy = tw.Create("Hexmora").AddComponent<Hexmora>();
-    tw.Frame();  // the enemy starts (and sets time running) before the pause
+    tw.Frame(); // the enemy starts (and sets time running) before the pause
     enemy->BloodPanelCheck = false;
     gm->Pause();
     gm->Home();
@@ -733,18 +792,25 @@ TEST_F(GameManagerSceneTest, OpenURLGoesThroughTheApplication) {
 TEST(GameManagerSoundTest, EachSoundPlaysOnItsSourceOnlyWithSourceAndClip) {
     struct Case {
         const char* what;
-        std::string GameManager::*clip;  // null: the clip is an argument
+        std::string GameManager::*clip; // null: the clip is an argument
         engine::Ref<engine::AudioSource> GameManager::*source;
         std::function<void(GameManager&, const std::string&)> play;
     };
     const std::vector<Case> cases = {
-        {"grab", &GameManager::ItemGrab, &GameManager::MusicAudioSource, [](GameManager& g, const std::string&) { g.PlayItemGrabSound(); }},
-        {"drop", &GameManager::ItemDrop, &GameManager::MusicAudioSource, [](GameManager& g, const std::string&) { g.ItemDropSound(); }},
-        {"jump", &GameManager::KelvoJump, &GameManager::MusicAudioSource, [](GameManager& g, const std::string&) { g.KelvoJumpSound(); }},
-        {"steps", &GameManager::FootSteps, &GameManager::FootStepsAudioSource, [](GameManager& g, const std::string&) { g.FootStepsSound(); }},
-        {"key", &GameManager::ItemGrab, &GameManager::MusicAudioSource, [](GameManager& g, const std::string&) { g.CollectKey(); }},
-        {"remote", &GameManager::ItemGrab, &GameManager::MusicAudioSource, [](GameManager& g, const std::string&) { g.CollectRemote(); }},
-        {"button", nullptr, &GameManager::BtnAudioSource, [](GameManager& g, const std::string& c) { g.PlayBtnSound(c); }},
+        {"grab", &GameManager::ItemGrab, &GameManager::MusicAudioSource,
+         [](GameManager& g, const std::string&) { g.PlayItemGrabSound(); }},
+        {"drop", &GameManager::ItemDrop, &GameManager::MusicAudioSource,
+         [](GameManager& g, const std::string&) { g.ItemDropSound(); }},
+        {"jump", &GameManager::KelvoJump, &GameManager::MusicAudioSource,
+         [](GameManager& g, const std::string&) { g.KelvoJumpSound(); }},
+        {"steps", &GameManager::FootSteps, &GameManager::FootStepsAudioSource,
+         [](GameManager& g, const std::string&) { g.FootStepsSound(); }},
+        {"key", &GameManager::ItemGrab, &GameManager::MusicAudioSource,
+         [](GameManager& g, const std::string&) { g.CollectKey(); }},
+        {"remote", &GameManager::ItemGrab, &GameManager::MusicAudioSource,
+         [](GameManager& g, const std::string&) { g.CollectRemote(); }},
+        {"button", nullptr, &GameManager::BtnAudioSource,
+         [](GameManager& g, const std::string& c) { g.PlayBtnSound(c); }},
     };
     enum class Missing { Nothing, Source, Clip };
     for (const Case& c : cases) {

@@ -115,7 +115,7 @@ TEST(PlayGuideTest, TheGoalNamesWhatTheExitStillNeedsAndForgetsOpenedDoors) {
     EXPECT_EQ(s.goal->text, "Goal: Find the remote, then open the front door");
 
     s.gm->hasKey = true;
-    s.bedroom->Interact(nullptr);  // opened: the key's line no longer lists it
+    s.bedroom->Interact(nullptr); // opened: the key's line no longer lists it
     s.tw.Frame();
     EXPECT_EQ(s.items->text, "Key: opens no locked door here");
 }
@@ -173,7 +173,7 @@ TEST(PlayGuideTest, EachHintShowsOncePerProfileAndNeverCutsAnotherShort) {
 
 TEST(PlayGuideTest, AHintWaitsWhilePlayIsHeldAndCountsAsSeenOnlyOnceShown) {
     GuideScene s;
-    s.tw->time().SetTimeScale(0);  // the pause panel
+    s.tw->time().SetTimeScale(0); // the pause panel
     EXPECT_TRUE(s.guide->ShowHintOnce("Noise", "noise!"));
     s.tw.Frame();
     EXPECT_FALSE(s.Shown(s.hint)) << "nothing over a panel";

@@ -27,7 +27,9 @@ std::optional<std::string> Unstamped(const std::string& line) {
     size_t digits = i;
     while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
     if (i == digits || i + 7 > line.size() || line[i] != '.') return std::nullopt;
-    if (!std::isdigit(static_cast<unsigned char>(line[i + 1])) || !std::isdigit(static_cast<unsigned char>(line[i + 2]))) return std::nullopt;
+    if (!std::isdigit(static_cast<unsigned char>(line[i + 1])) ||
+        !std::isdigit(static_cast<unsigned char>(line[i + 2])))
+        return std::nullopt;
     if (line.compare(i + 3, 4, " s  ") != 0) return std::nullopt;
     return line.substr(i + 7);
 }
@@ -97,7 +99,7 @@ TEST(PlayTimeline, StartsWithOneLineAndStaysQuietWhileNothingChanges) {
 
 TEST(PlayTimeline, StampIsTheGameTime) {
     TimelineScene s;
-    s.tw.Frames(48);  // with the first frame and the next, one second in at 0.02 s a frame
+    s.tw.Frames(48); // with the first frame and the next, one second in at 0.02 s a frame
     s.tw.log().Clear();
     s.gm->CollectKey();
     s.tw.Frame();
@@ -110,13 +112,13 @@ TEST(PlayTimeline, PlayControllerChanges) {
     s.TakeLines();
     s.gm->CollectKey();
     s.tw.Frame();
-    s.gm->CollectKey();  // a second key counts up
+    s.gm->CollectKey(); // a second key counts up
     s.gm->CollectRemote();
     s.tw.Frame();
     s.gm->currentDay = 2;
     s.tw.Frame();
     s.gm->maxDays = 2;
-    s.gm->OnPlayerHitByHexmora();  // the last day lost: the days ran out
+    s.gm->OnPlayerHitByHexmora(); // the last day lost: the days ran out
     s.tw.Frames(120);
     EXPECT_EQ(s.TakeLines(), (Lines{"key picked", "key picked (keys: 2)", "remote picked", "day changed: 1 -> 2",
                                     "no days left after day 2 of 2", "Fail Panel shown", "time stopped"}));
@@ -126,10 +128,10 @@ TEST(PlayTimeline, PanelsDoorsAndTimeInThatOrderWithinAFrame) {
     TimelineScene s;
     s.TakeLines();
     s.door->isOpen = true;
-    s.gm->PlayerEscaped();  // the complete panel, play stopped
+    s.gm->PlayerEscaped(); // the complete panel, play stopped
     s.tw.Frame();
     EXPECT_EQ(s.TakeLines(), (Lines{"Kitchen Door opened", "Complete Panel shown", "time stopped"}));
-    s.gm->RestartGame();  // runs time again and hides the panels; the reload has no scene to load here
+    s.gm->RestartGame(); // runs time again and hides the panels; the reload has no scene to load here
     s.door->isOpen = false;
     s.tw.Frame();
     Lines lines = s.TakeLines();

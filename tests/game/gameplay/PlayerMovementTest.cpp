@@ -55,9 +55,10 @@ struct MoverRig {
 TEST(PlayerMovementTest, TheStickMovesTheObjectInItsOwnAxes) {
     struct Case {
         Vec2 stick;
-        Vec3 perFrame;  // the object faces +x (yaw 90): stick forward goes +x, stick right goes -z
+        Vec3 perFrame; // the object faces +x (yaw 90): stick forward goes +x, stick right goes -z
     };
-    for (Case c : {Case{{0, 1}, {5 * kDt, 0, 0}}, Case{{1, 0}, {0, 0, -5 * kDt}}, Case{{0, -0.5f}, {-2.5f * kDt, 0, 0}}}) {
+    for (Case c :
+         {Case{{0, 1}, {5 * kDt, 0, 0}}, Case{{1, 0}, {0, 0, -5 * kDt}}, Case{{0, -0.5f}, {-2.5f * kDt, 0, 0}}}) {
         SCOPED_TRACE(testing::Message() << c.stick.x << "," << c.stick.y);
         MoverRig r;
         ASSERT_NE(r.mover->joystick, nullptr);
@@ -79,7 +80,7 @@ TEST(PlayerMovementTest, FootstepsPlayWhileTheStickIsPushedAndStopWhenItRests) {
     double into = r.steps->time();
     r.tw.Frames(5);
     EXPECT_GT(r.steps->time(), into) << "not restarted every frame";
-    r.tw->input().SetJoystick({0.05f, 0.05f});  // inside the threshold
+    r.tw->input().SetJoystick({0.05f, 0.05f}); // inside the threshold
     r.tw.Frame();
     EXPECT_FALSE(r.steps->isPlaying());
     r.tw->input().SetJoystick({0.2f, 0});

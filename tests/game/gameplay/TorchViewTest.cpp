@@ -37,7 +37,7 @@ TEST(TorchViewTest, PressedAgainstAWallTheTorchLightsTheWholeView) {
         auto& renderer = tw->AddSubsystem(std::make_unique<engine::Renderer>(tw.world(), *window));
         ASSERT_TRUE(renderer.ok()) << renderer.error();
         engine::RenderSettings settings;
-        settings.ambientColor = {0, 0, 0, 1};  // nothing but the torch
+        settings.ambientColor = {0, 0, 0, 1}; // nothing but the torch
         renderer.SetSettings(settings);
         // A wall across +z with its face at z = 0.16 from the player's root (the body's radius),
         // and a floor, both a plain light plaster.

@@ -31,7 +31,7 @@ void ExpectNear(Vec3 actual, Vec3 expected, const char* what) {
     EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
 }
 
-constexpr float kEnemyHiddenLimit = 0.15f;  // the enemy's "flattened means hidden" test
+constexpr float kEnemyHiddenLimit = 0.15f; // the enemy's "flattened means hidden" test
 
 struct Bed {
     BedHideArea* area = nullptr;
@@ -185,7 +185,7 @@ TEST(BedHideAreaTest, HideAndUnhideInTheWrongStateDoNothing) {
     Bed bed = r.MakeBed("Bed", {0, 1, 0});
     Player player(r.tw, {8, 1, 0});
     r.tw.Frames(2);
-    bed.area->HidePlayer();  // player outside, never entered
+    bed.area->HidePlayer(); // player outside, never entered
     EXPECT_FALSE(bed.area->IsPlayerHidden());
     bed.area->UnhidePlayer();
     ExpectNear(player.root->transform().position(), {8, 1, 0}, "untouched");
@@ -194,7 +194,7 @@ TEST(BedHideAreaTest, HideAndUnhideInTheWrongStateDoNothing) {
     player.MoveTo({0.5f, 1, 0});
     r.tw.Frames(2);
     bed.area->HidePlayer();
-    bed.area->HidePlayer();  // already hidden
+    bed.area->HidePlayer(); // already hidden
     EXPECT_TRUE(bed.area->IsPlayerHidden());
     EXPECT_FLOAT_EQ(player.ScaleY(), 0.1f);
 }
@@ -225,7 +225,7 @@ TEST(BedHideAreaTest, OnlyTheLastEnteredAreaMayHideThePlayer) {
     Player player(r.tw, {0, 1, 0});
     r.tw.Frames(2);
     ASSERT_EQ(BedHideArea::CurrentActiveArea(), first.area);
-    player.MoveTo({1.5f, 1, 0});  // inside both now
+    player.MoveTo({1.5f, 1, 0}); // inside both now
     r.tw.Frames(2);
     ASSERT_EQ(BedHideArea::CurrentActiveArea(), second.area);
 
@@ -242,7 +242,7 @@ TEST(BedHideAreaTest, LeavingWhileHiddenChangesNothing) {
     Player player(r.tw, {0.5f, 1, 0});
     r.tw.Frames(2);
     bed.area->HidePlayer();
-    player.MoveTo({9, 1, 0});  // dragged out while hidden
+    player.MoveTo({9, 1, 0}); // dragged out while hidden
     r.tw.Frames(2);
     EXPECT_FALSE(bed.area->IsPlayerInside());
     EXPECT_TRUE(bed.area->IsPlayerHidden());
@@ -311,7 +311,7 @@ TEST(BedHideAreaTest, OnlyTheRememberedPlayerLeavingCounts) {
     Bed bed = r.MakeBed("Bed", {0, 1, 0});
     Player earlier(r.tw, {0.5f, 1, 0});
     r.tw.Frames(2);
-    Player later(r.tw, {-0.5f, 1, 0});  // enters last: the area follows this root now
+    Player later(r.tw, {-0.5f, 1, 0}); // enters last: the area follows this root now
     r.tw.Frames(2);
     earlier.MoveTo({9, 1, 0});
     r.tw.Frames(2);

@@ -105,7 +105,7 @@ TEST(CartHandlerTest, DropCartLetsItGoWhereItStands) {
     EXPECT_NEAR(cart.position().z, where.z, 0.3f);
     EXPECT_LT(cart.position().y, 0.75f) << "down on the floor again";
 
-    w.handler->DropCart();  // nothing latched: nothing happens
+    w.handler->DropCart(); // nothing latched: nothing happens
     EXPECT_FALSE(w.button->activeSelf());
 }
 

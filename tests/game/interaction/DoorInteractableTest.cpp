@@ -75,7 +75,7 @@ DoorRig MakeDoor(TestWorld& w, const std::function<void(DoorInteractable&)>& con
 
 GameManager& MakeGameManager(TestWorld& w, bool hasKey, bool hasRemote) {
     GameManager* gm = w.Create("GameManager").AddComponent<GameManager>();
-    w.Frame();  // its start step resets the panels and the time scale
+    w.Frame(); // its start step resets the panels and the time scale
     gm->hasKey = hasKey;
     gm->hasRemote = hasRemote;
     return *gm;
@@ -228,21 +228,21 @@ TEST(DoorInteractableTest, OpensAndClosesWithItsClipsIgnoringUseWhileAClipRuns) 
     EXPECT_TRUE(rig.door->isOpen) << "use during the opening clip is ignored";
     EXPECT_TRUE(rig.clips->IsPlaying("DoorOpen"));
 
-    w.Frames(27);  // 0.56 s into the 0.6 s clip
+    w.Frames(27); // 0.56 s into the 0.6 s clip
     EXPECT_TRUE(rig.door->IsAnimating());
     rig.door->Interact(nullptr);
     EXPECT_TRUE(rig.door->isOpen);
-    w.Frames(3);  // 0.62 s
+    w.Frames(3); // 0.62 s
     EXPECT_FALSE(rig.door->IsAnimating()) << "idle once the clip's length has passed";
     ExpectBlocking(rig, false);
 
     rig.door->Interact(nullptr);
     EXPECT_FALSE(rig.door->isOpen);
-    ExpectBlocking(rig, true);  // a closing door blocks from its first moment
+    ExpectBlocking(rig, true); // a closing door blocks from its first moment
     EXPECT_TRUE(rig.clips->IsPlaying("DoorClose"));
     w.Frame();
     EXPECT_TRUE(SoundPlaying(w, kCloseSound));
-    w.Frames(22);  // 0.46 s into the 0.5 s clip
+    w.Frames(22); // 0.46 s into the 0.5 s clip
     rig.door->Interact(nullptr);
     EXPECT_FALSE(rig.door->isOpen) << "use during the closing clip is ignored";
     w.Frames(3);
@@ -307,7 +307,7 @@ TEST(DoorInteractableTest, AClosingRightAfterAnOpeningWithoutAClipStaysBlocked) 
         w.Frames(2);
         rig.door->Interact(nullptr);
         EXPECT_FALSE(rig.door->isOpen);
-        w.Frames(8);  // past the opening's 0.15 s switch, inside the closing clip
+        w.Frames(8); // past the opening's 0.15 s switch, inside the closing clip
         ExpectBlocking(rig, true);
         w.Frames(40);
         ExpectBlocking(rig, true);
@@ -319,10 +319,10 @@ TEST(DoorInteractableTest, LockedDoorsOpenOnlyWithWhatTheyRequire) {
         bool requiresKey, requiresRemote, hasKey, hasRemote, opens;
     };
     const Case cases[] = {
-        {true, false, false, false, false}, {true, false, true, false, true},  {true, false, false, true, false},
-        {false, true, false, false, false}, {false, true, false, true, true},  {false, true, true, false, false},
-        {true, true, false, false, false},  {true, true, true, false, true},   {true, true, false, true, true},
-        {false, false, false, false, true},  // neither required: the first use unlocks and opens
+        {true, false, false, false, false}, {true, false, true, false, true}, {true, false, false, true, false},
+        {false, true, false, false, false}, {false, true, false, true, true}, {false, true, true, false, false},
+        {true, true, false, false, false},  {true, true, true, false, true},  {true, true, false, true, true},
+        {false, false, false, false, true}, // neither required: the first use unlocks and opens
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "key " << c.requiresKey << " remote " << c.requiresRemote << " has "
@@ -561,14 +561,14 @@ TEST(DoorInteractableTest, SceneFilesAndButtonsReachItsFieldsAndOperations) {
     RegisterInteractionTypes();
     const engine::TypeInfo* info = engine::TypeRegistry::Instance().Find("DoorInteractable");
     ASSERT_NE(info, nullptr);
-    for (const char* field : {"doorAnimation", "openClipName", "closeClipName", "lockedClipName", "openOnlyDoor",
-                              "isOpen", "isLocked", "requiresKey", "requiresRemote", "isEscapeDoor",
-                              "solidDoorCollider", "navMeshObstacle", "autoControlBlocking", "audioSource",
-                              "openSound", "closeSound", "lockedSound"})
+    for (const char* field :
+         {"doorAnimation", "openClipName", "closeClipName", "lockedClipName", "openOnlyDoor", "isOpen", "isLocked",
+          "requiresKey", "requiresRemote", "isEscapeDoor", "solidDoorCollider", "navMeshObstacle",
+          "autoControlBlocking", "audioSource", "openSound", "closeSound", "lockedSound"})
         EXPECT_NE(info->FindField(field), nullptr) << field;
-    for (const char* operation : {"Interact", "OpenByHexmora", "OpenDoor", "CloseDoor", "PlayLockedFeedback",
-                                  "DisableBlockingForOpen", "EnableBlockingForClose", "ApplyBlockingStateInstant",
-                                  "StartClip", "PlayClip"})
+    for (const char* operation :
+         {"Interact", "OpenByHexmora", "OpenDoor", "CloseDoor", "PlayLockedFeedback", "DisableBlockingForOpen",
+          "EnableBlockingForClose", "ApplyBlockingStateInstant", "StartClip", "PlayClip"})
         EXPECT_NE(info->FindOperation(operation), nullptr) << operation;
 
     TestWorld w(DoorContent());

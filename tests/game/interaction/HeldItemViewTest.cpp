@@ -27,7 +27,7 @@ using engine::Vec3;
 using engine::testing::TestWorld;
 
 struct ViewRect {
-    float x0 = 1, y0 = 1, x1 = 0, y1 = 0;  // viewport units, origin bottom-left
+    float x0 = 1, y0 = 1, x1 = 0, y1 = 0; // viewport units, origin bottom-left
     float Area() const { return std::max(0.0f, x1 - x0) * std::max(0.0f, y1 - y0); }
     bool Overlaps(const ViewRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
     bool Contains(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
@@ -77,7 +77,8 @@ TEST(HeldItemViewTest, EveryHeldItemCoversLittleOfTheViewAndNoControl) {
         {"template": "templates/Player.json", "id": "player", "name": "Player"},
         {"template": "templates/PlayHUD.json", "id": "hud", "name": "Play HUD"})";
     for (const std::string& item : items)
-        scene += R"(, {"template": "templates/)" + item + R"(.json", "name": ")" + item + R"(", "position": [0, -50, 0]})";
+        scene += R"(, {"template": "templates/)" + item + R"(.json", "name": ")" + item +
+                 R"(", "position": [0, -50, 0]})";
     scene += "]}";
     ASSERT_EQ(tw.LoadSceneText(scene), "");
     engine::InterfaceSystem& ui = engine::InterfaceSystem::Of(tw.world());
@@ -99,9 +100,10 @@ TEST(HeldItemViewTest, EveryHeldItemCoversLittleOfTheViewAndNoControl) {
     ASSERT_TRUE(hud);
     for (const char* group : {"Action Buttons", "Touch Controls"})
         for (engine::Transform* t : hud->transform().Find(group)->children()) {
-            if (t->gameObject().name() == "Look Area") continue;  // the whole right half, by design under everything
+            if (t->gameObject().name() == "Look Area") continue; // the whole right half, by design under everything
             const engine::UiRect& r = t->gameObject().GetComponent<engine::RectTransform>()->rect();
-            controls.push_back({t->gameObject().name(), {r.x / 1280, r.y / 720, (r.x + r.width) / 1280, (r.y + r.height) / 720}});
+            controls.push_back(
+                {t->gameObject().name(), {r.x / 1280, r.y / 720, (r.x + r.width) / 1280, (r.y + r.height) / 720}});
         }
     ASSERT_GT(controls.size(), 10u);
 

@@ -107,16 +107,16 @@ TEST(HideSpotTest, LeavingAnotherSpotsVolumeKeepsTheRememberedSpot) {
     Player player(tw, {-0.5f, 1, 0});
     tw.Frames(2);
     ASSERT_EQ(player.pd->NearbyHideSpot(), &first);
-    player.MoveTo({0.8f, 1, 0});  // inside both; the second was entered last
+    player.MoveTo({0.8f, 1, 0}); // inside both; the second was entered last
     tw.Frames(2);
     ASSERT_EQ(player.pd->NearbyHideSpot(), &second);
-    player.MoveTo({-0.5f, 1, 0});  // out of the second only
+    player.MoveTo({-0.5f, 1, 0}); // out of the second only
     tw.Frames(2);
     EXPECT_EQ(player.pd->NearbyHideSpot(), nullptr) << "the remembered spot was left";
 
     player.MoveTo({0.8f, 1, 0});
     tw.Frames(2);
-    player.pd->SetNearbyHideSpot(&first);  // the scanner remembers the other one
+    player.pd->SetNearbyHideSpot(&first); // the scanner remembers the other one
     player.MoveTo({-0.5f, 1, 0});
     tw.Frames(2);
     EXPECT_EQ(player.pd->NearbyHideSpot(), &first) << "leaving the second keeps the first";
@@ -130,7 +130,7 @@ TEST(HideSpotTest, CollidersWithoutAPlayerMarkerAreIgnored) {
     EXPECT_EQ(unmarked.pd->NearbyHideSpot(), nullptr);
 
     Player marked(tw, {6, 1, 0});
-    marked.marker->playerDetection = nullptr;  // a marker that points nowhere
+    marked.marker->playerDetection = nullptr; // a marker that points nowhere
     marked.MoveTo({0, 1, 0});
     tw.Frames(2);
     EXPECT_EQ(marked.pd->NearbyHideSpot(), nullptr);

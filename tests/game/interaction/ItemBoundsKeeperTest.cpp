@@ -57,7 +57,7 @@ struct KeeperWorld {
         ItemBoundsKeeper* keeper = o.AddComponent<ItemBoundsKeeper>();
         keeper->size = size;
         o.SetActive(true);
-        tw.Frame();  // its start takes the start poses
+        tw.Frame(); // its start takes the start poses
         return *keeper;
     }
 
@@ -70,7 +70,7 @@ TEST(ItemBoundsKeeper, ContainsIsTheBoxAroundTheCentreEdgesIncluded) {
         bool inside;
     };
     const Case cases[] = {
-        {{1, 2, 3}, true},  {{6, 2, 3}, true},    {{-4, 0, 8}, true},  {{6.01f, 2, 3}, false},
+        {{1, 2, 3}, true},     {{6, 2, 3}, true},       {{-4, 0, 8}, true},     {{6.01f, 2, 3}, false},
         {{1, 4.1f, 3}, false}, {{1, -0.01f, 3}, false}, {{1, 2, -2.1f}, false}, {{1, 2, 8.01f}, false},
     };
     TestWorld tw;
@@ -106,8 +106,9 @@ TEST(ItemBoundsKeeper, ThingThatLeavesIsPutBackAtItsStartPoseAtRest) {
         if (c.putBack) {
             ExpectNear(thing.transform().position(), start, 0.01f);
             Quat q = thing.transform().rotation();
-            EXPECT_NEAR(std::abs(q.x * startRotation.x + q.y * startRotation.y + q.z * startRotation.z + q.w * startRotation.w), 1,
-                        1e-3);
+            EXPECT_NEAR(
+                std::abs(q.x * startRotation.x + q.y * startRotation.y + q.z * startRotation.z + q.w * startRotation.w),
+                1, 1e-3);
             ExpectNear(body.velocity, {0, 0, 0}, 0.05f);
             ExpectNear(body.angularVelocity, {0, 0, 0}, 0.05f);
             EXPECT_EQ(keeper.ReturnedCount(), 1);

@@ -66,7 +66,7 @@ struct ItemWorld {
     // The enemy, wandering, with no agent or player: enough to hear and change state.
     Hexmora& Enemy(bool alive = true, bool attacking = false) {
         Hexmora* enemy = tw.Create("Hexmora").AddComponent<Hexmora>();
-        tw.Frame();  // its start and the controller's day reset come first, then the flags
+        tw.Frame(); // its start and the controller's day reset come first, then the flags
         enemy->isAlive = alive;
         enemy->isAttacking = attacking;
         return *enemy;
@@ -101,7 +101,7 @@ TEST(ItemTest, LandingMakesTheDropSoundFromTheNoiseThresholdOn) {
 
 TEST(ItemTest, AnItemFallingUnderGravityIsHeardOnlyFromHighEnough) {
     struct Case {
-        float height;  // of the drop; the landing speed is about sqrt(2 g h)
+        float height; // of the drop; the landing speed is about sqrt(2 g h)
         int sounds;
     };
     for (Case c : {Case{0.1f, 0}, Case{0.5f, 1}}) {
@@ -117,7 +117,7 @@ TEST(ItemTest, AnItemFallingUnderGravityIsHeardOnlyFromHighEnough) {
 
 TEST(ItemTest, TheCooldownLetsOneNoiseThroughPerItem) {
     struct Case {
-        int framesBetween;  // after the first landing, before the item is sent down again
+        int framesBetween; // after the first landing, before the item is sent down again
         int sounds;
     };
     // 0.25 s is 12.5 frames; the second landing comes a few frames after the relaunch.
@@ -179,7 +179,8 @@ TEST(ItemTest, TheEnemyHearsAHardLandingWhenAliveAndNotCatching) {
     };
     for (Case c : {Case{3, true, false, State::Chase}, Case{1.9f, true, false, State::Wander},
                    Case{3, false, false, State::Wander}, Case{3, true, true, State::Wander}}) {
-        SCOPED_TRACE(::testing::Message() << "landing at " << c.speed << ", alive " << c.alive << ", attacking " << c.attacking);
+        SCOPED_TRACE(::testing::Message()
+                     << "landing at " << c.speed << ", alive " << c.alive << ", attacking " << c.attacking);
         ItemWorld w;
         Hexmora& enemy = w.Enemy(c.alive, c.attacking);
         ASSERT_EQ(enemy.CurrentState(), State::Wander);
@@ -213,7 +214,7 @@ TEST(ItemTest, TheBreakTellsTheEnemyAgainWithoutTheCooldown) {
 // ---- the player ---------------------------------------------------------------------------
 
 struct PlayerBump {
-    Vec3 itemVelocity;  // right after the frame of the bump
+    Vec3 itemVelocity; // right after the frame of the bump
     int sounds = 0;
 };
 
@@ -225,7 +226,7 @@ PlayerBump Bump(float speed, float pushForce, bool kinematicItem, const std::str
     cupRb.isKinematic = kinematicItem;
     Item* item = cup.AddComponent<Item>();
     item->playerPushForce = pushForce;
-    w.tw.Frames(5);  // resting on the floor
+    w.tw.Frames(5); // resting on the floor
 
     // At the item's height, so the push direction is level before its lift.
     GameObject& player = Box(w.tw, "Player", {-0.8f, 0.25f, 0}, {0.5f, 0.3f, 0.5f});
@@ -278,10 +279,12 @@ TEST(ItemTest, ThePlayersBumpMakesNoiseFromItsOwnThresholdOn) {
 TEST(ItemTest, ThrowItemMakesTheBodyDynamicAndPushesAlongTheDirection) {
     struct Case {
         Vec3 direction;
-        Vec3 velocity;  // throwForce 10 on a 2 kg body
+        Vec3 velocity; // throwForce 10 on a 2 kg body
     };
-    for (Case c : {Case{{0, 0, 3}, {0, 0, 5}}, Case{{1, 1, 0}, Vec3{1, 1, 0}.Normalized() * 5}, Case{{0, 0, 0}, {0, 0, 0}}}) {
-        SCOPED_TRACE(::testing::Message() << "direction " << c.direction.x << "," << c.direction.y << "," << c.direction.z);
+    for (Case c :
+         {Case{{0, 0, 3}, {0, 0, 5}}, Case{{1, 1, 0}, Vec3{1, 1, 0}.Normalized() * 5}, Case{{0, 0, 0}, {0, 0, 0}}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "direction " << c.direction.x << "," << c.direction.y << "," << c.direction.z);
         ItemWorld w;
         GameObject& o = Box(w.tw, "Cup", {0, 3, 0});
         Rigidbody& rb = Body(o, 2, false);
@@ -308,7 +311,7 @@ TEST(ItemTest, AnImpactFromTheBreakThresholdOnBreaksAndIsHeardTwice) {
         float speed;
         bool breakable;
         bool breaks;
-        int sounds;  // the landing's noise, then the break's own drop sound
+        int sounds; // the landing's noise, then the break's own drop sound
     };
     for (Case c : {Case{9.9f, true, false, 1}, Case{10, true, true, 2}, Case{14, false, false, 1}}) {
         SCOPED_TRACE(::testing::Message() << "landing at " << c.speed);
@@ -330,7 +333,8 @@ struct Vase {
         root = &Box(w.tw, "Vase", {0, height, 0}, {0.5f, 0.5f, 0.5f});
         bodies.push_back(&Body(*root));
         for (float x : {-0.15f, 0.15f}) {
-            GameObject& shard = Box(w.tw, x < 0 ? "ShardL" : "ShardR", {x, height + 0.4f, 0}, {0.25f, 0.25f, 0.25f}, root);
+            GameObject& shard = Box(w.tw, x < 0 ? "ShardL" : "ShardR", {x, height + 0.4f, 0}, {0.25f, 0.25f, 0.25f},
+                                    root);
             Rigidbody& rb = Body(shard, 0.5f);
             rb.isKinematic = true;
             bodies.push_back(&rb);
@@ -373,7 +377,8 @@ TEST(ItemTest, BreakingScattersEveryPieceAndPlaysTheSounds) {
     EXPECT_GT(vase.bodies[0]->angularVelocity.Length(), 1);
     w.tw.Frame();
     EXPECT_EQ(vase.root->GetComponent<Item>(), nullptr);
-    for (size_t i = 1; i < vase.bodies.size(); ++i) EXPECT_GT(vase.bodies[i]->angularVelocity.Length(), 1) << vase.bodies[i]->gameObject().name();
+    for (size_t i = 1; i < vase.bodies.size(); ++i)
+        EXPECT_GT(vase.bodies[i]->angularVelocity.Length(), 1) << vase.bodies[i]->gameObject().name();
     vase.item = nullptr;
 
     // Once only: the pieces land on the floor, hard, without another sound.
@@ -473,7 +478,8 @@ TEST(ItemTest, PiecesFreezeOnceAtRestAfterTheSettleDelayWithTheItemGone) {
     for (int frame = 0; frame < 500; ++frame) {
         for (size_t i = 0; i < vase.bodies.size(); ++i) {
             Rigidbody* rb = vase.bodies[i];
-            bool moving = rb->velocity.Length() > Item::kSettleSpeed || rb->angularVelocity.Length() > Item::kSettleSpeed;
+            bool moving = rb->velocity.Length() > Item::kSettleSpeed ||
+                          rb->angularVelocity.Length() > Item::kSettleSpeed;
             if (moving) restingSince[i] = -1;
             else if (restingSince[i] < 0) restingSince[i] = w.tw->time().time();
         }

@@ -304,7 +304,7 @@ TEST(PlayerDetectionPickTest, APlainItemIsHeldAtTheHand) {
 TEST(PlayerDetectionPickTest, PickingWithNothingFoundDoesNothing) {
     Rig r;
     Rigidbody* item = r.Pickable("Cup", "Item", 3);
-    r.pd->PickItem();  // before any scan
+    r.pd->PickItem(); // before any scan
     EXPECT_EQ(r.pd->HeldItem(), nullptr);
     EXPECT_EQ(item->transform().parent(), nullptr);
 }
@@ -423,8 +423,8 @@ TEST(PlayerDetectionThrowTest, ThrowingWithNothingHeldDoesNothing) {
 
 struct PutButtonCase {
     const char* what;
-    const char* heldTag;  // the held object's tag once in hand; null holds nothing
-    int rackSlots;        // -1: no rack near
+    const char* heldTag; // the held object's tag once in hand; null holds nothing
+    int rackSlots;       // -1: no rack near
     int slotsFilledFirst;
     bool shown;
 };
@@ -498,11 +498,11 @@ TEST(PlayerDetectionPutTest, APutTheRackRefusesOrCannotTakeKeepsTheItemInHand) {
     RackSequencePlacer* full = r.Rack(0);
     r.Frame();
     Rigidbody* item = r.Hold();
-    r.pd->PutItem();  // no rack near
+    r.pd->PutItem(); // no rack near
     EXPECT_EQ(r.pd->HeldItem(), item);
 
     r.pd->SetNearbyRack(full);
-    r.pd->PutItem();  // no slot
+    r.pd->PutItem(); // no slot
     EXPECT_EQ(r.pd->HeldItem(), item);
     EXPECT_EQ(item->transform().parent(), r.hand);
 
@@ -510,7 +510,7 @@ TEST(PlayerDetectionPutTest, APutTheRackRefusesOrCannotTakeKeepsTheItemInHand) {
     r.Frame();
     r.pd->SetNearbyRack(rack);
     item->gameObject().SetTag("Bomb");
-    r.pd->PutItem();  // bombs never go on a rack
+    r.pd->PutItem(); // bombs never go on a rack
     EXPECT_EQ(r.pd->HeldItem(), item);
     EXPECT_FALSE(rack->IsOccupied(0));
 }
@@ -620,7 +620,7 @@ TEST(PlayerDetectionHideTest, LeavingASpotPutsThePlayerAtItsExitAndFreesTheContr
 TEST(PlayerDetectionHideTest, HideAndUnhideInTheWrongStateDoNothing) {
     Rig r;
     r.player.transform().SetPosition({1, 0, 1});
-    r.pd->HideInSpot();  // no spot near
+    r.pd->HideInSpot(); // no spot near
     EXPECT_FALSE(r.pd->IsHidden());
     r.pd->UnhideFromSpot();
     r.pd->ForceExitHide();
@@ -632,7 +632,7 @@ TEST(PlayerDetectionHideTest, HideAndUnhideInTheWrongStateDoNothing) {
     r.pd->SetNearbyHideSpot(first);
     r.pd->HideInSpot();
     r.pd->SetNearbyHideSpot(second);
-    r.pd->HideInSpot();  // already hidden
+    r.pd->HideInSpot(); // already hidden
     EXPECT_EQ(r.pd->CurrentHideSpot(), first);
     ExpectNear(r.player.transform().position(), {10, 0, 11}, "still in the first spot");
 }
@@ -738,7 +738,8 @@ TEST(PlayerDetectionSceneFileTest, LoadsFromASceneAndItsButtonsCallTheActions) {
 
     const engine::TypeInfo* info = engine::TypeRegistry::Instance().Find("PlayerDetection");
     ASSERT_NE(info, nullptr);
-    for (const char* op : {"PickItem", "ThrowItem", "PutItem", "InteractDoor", "HideInSpot", "UnhideFromSpot", "ForceExitHide"})
+    for (const char* op :
+         {"PickItem", "ThrowItem", "PutItem", "InteractDoor", "HideInSpot", "UnhideFromSpot", "ForceExitHide"})
         EXPECT_NE(info->FindOperation(op), nullptr) << op;
 }
 

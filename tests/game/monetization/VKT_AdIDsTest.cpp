@@ -102,7 +102,8 @@ TEST(VKT_AdIDsTest, AWriteIsSeenByEveryReaderAndUnknownNamesAreNotFound) {
     *VKT_AdIDs::FindNumber("App_open_count") = 3;
     EXPECT_EQ(VKT_AdIDs::App_open_count, 3);
 
-    for (const char* unknown : {"", "isEleventhIntersitialShow", "isgpintersitialshow", "revenue_multiplier", "isGPIntersitialMax"})
+    for (const char* unknown :
+         {"", "isEleventhIntersitialShow", "isgpintersitialshow", "revenue_multiplier", "isGPIntersitialMax"})
         EXPECT_EQ(VKT_AdIDs::FindSwitch(unknown), nullptr) << unknown;
     for (const char* unknown : {"", "app_open_count", "IfUseMRec", "idle_ad_time"})
         EXPECT_EQ(VKT_AdIDs::FindNumber(unknown), nullptr) << unknown;

@@ -46,7 +46,8 @@ std::string DoorScene(const std::string& doorFields, const std::string& player =
     return R"({"objects": [)" + player + R"(,
         {"id": "exit", "name": "ExitVolume", "components": [
             {"type": "BoxCollider", "fields": {"isTrigger": true, "size": [3, 3, 3]}},
-            {"type": "EndGameDoor", "fields": {)" + doorFields + R"(}}]},
+            {"type": "EndGameDoor", "fields": {)" +
+           doorFields + R"(}}]},
         {"id": "door", "name": "Door", "active": false},
         {"name": "Canvas", "children": [
             {"id": "openButton", "name": "OpenDoorButton", "components": [{"type": "Button", "fields": {
@@ -233,7 +234,6 @@ TEST_F(EndGameDoorTest, TheCameraClosesInBehindAndAboveTheFigureAndLooksAtIt) {
         const Vec3 look = (figureAt + Vec3{0, 1.2f, 0} - camera.position()).Normalized();
         ExpectNear(camera.forward(), look, "looks at lookAtHeight above the figure");
     }
-
 }
 
 TEST_F(EndGameDoorTest, HidingTheFigureEndsTheFollow) {

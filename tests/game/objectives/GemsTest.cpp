@@ -44,7 +44,8 @@ std::string GemScene(bool withManager = true, const std::string& extra = "") {
             {"type": "Rigidbody", "fields": {"isKinematic": true, "useGravity": false}},
             {"type": "BoxCollider", "fields": {"size": [0.5, 0.5, 0.5]}},
             {"type": "PlayerGemCollector"}]},
-        )" + Gem("Gem1", 2) + ",\n" + Gem("Gem2", 4) + ",\n" + Gem("Gem3", 6) + extra;
+        )" + Gem("Gem1", 2) +
+                          ",\n" + Gem("Gem2", 4) + ",\n" + Gem("Gem3", 6) + extra;
     if (withManager)
         objects += R"(, {"name": "Gems", "components": [{"type": "GemsManager", "fields": {
             "GemsCounter": "label", "GemsSound": "sound"}}]})";
@@ -149,7 +150,7 @@ TEST_F(GemsTest, AddGemsAddsToTheStoredBalanceAndNeverWrapsAround) {
 
 TEST_F(GemsTest, AGemCountedBeforeTheStartStepAddsToTheStoredBalance) {
     scene.store().SetInt("Gems", 10);
-    ASSERT_TRUE(scene.Load(GemScene()));  // creation steps only
+    ASSERT_TRUE(scene.Load(GemScene())); // creation steps only
     Manager().AddGems(1);
     EXPECT_EQ(scene.store().GetInt("Gems"), 11);
     scene.tw().Frame();

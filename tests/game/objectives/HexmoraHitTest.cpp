@@ -48,9 +48,11 @@ std::string HitScene(int target = 3, const std::string& extra = "") {
         {"name": "Enemy", "tag": "Enemy", "components": [{"type": "Hexmora"}, {"type": "BoxCollider"},
             {"type": "HexmoraHitDetector"}]},
         {"name": "Objective", "components": [{"type": "HexmoraHitManager", "fields": {
-            "hexmoraHitItem": )" + std::to_string(target) + R"(, "levelDescriptionText": "desc",
+            "hexmoraHitItem": )" +
+           std::to_string(target) + R"(, "levelDescriptionText": "desc",
             "HitItemCounterText": "counter", "levelDescription": "Hit him twice", "successPanel": "panel",
-            "LevelUp": "banner", "LevelUpSound": "sound"}}]})" + extra + "]}";
+            "LevelUp": "banner", "LevelUpSound": "sound"}}]})" +
+           extra + "]}";
 }
 
 class HexmoraHitTest : public ::testing::Test {
@@ -73,7 +75,7 @@ TEST_F(HexmoraHitTest, StartsAtZeroWithThePanelHiddenAndRevealsTheDescription) {
     EXPECT_FALSE(Shown("SuccessPanel"));
     EXPECT_TRUE(Shown("Description"));
     EXPECT_EQ(scene.Get<engine::Text>("Description")->text, "Hit ");
-    scene.tw().Frames(16);  // 0.32 s
+    scene.tw().Frames(16); // 0.32 s
     EXPECT_EQ(scene.Get<engine::Text>("Description")->text, "Hit him ");
     scene.tw().Frames(40);
     EXPECT_EQ(scene.Get<engine::Text>("Description")->text, "Hit him twice ");
@@ -96,7 +98,8 @@ TEST_F(HexmoraHitTest, CompletesOnTheHitThatReachesTheTargetExactly) {
         int completedAt = -1;
         for (int i = 1; i <= c.hits; ++i) {
             objective.RegisterHit();
-            EXPECT_TRUE(fresh.tw().log().Contains(engine::LogLevel::Info, "Item hit Hexmora! Current hits: " + std::to_string(i)));
+            EXPECT_TRUE(fresh.tw().log().Contains(engine::LogLevel::Info,
+                                                  "Item hit Hexmora! Current hits: " + std::to_string(i)));
             if (completedAt < 0 && objective.IsCompleting()) completedAt = i;
         }
         EXPECT_EQ(objective.currentHits, c.hits);
@@ -124,7 +127,7 @@ TEST_F(HexmoraHitTest, TheCompletionCalmsTheEnemyAndLaterHitsNeverCompleteAgain)
     EXPECT_TRUE(Shown("LevelUp"));
     EXPECT_TRUE(scene.Get<engine::AudioSource>("LevelUpSound")->isPlaying());
 
-    scene.tw().Frames(95);  // 1.9 s
+    scene.tw().Frames(95); // 1.9 s
     EXPECT_TRUE(Shown("LevelUp"));
     scene.tw().Frames(10);
     EXPECT_FALSE(Shown("LevelUp"));
@@ -143,7 +146,8 @@ TEST_F(HexmoraHitTest, TheCompletionCalmsTheEnemyAndLaterHitsNeverCompleteAgain)
 TEST_F(HexmoraHitTest, ACompletionWithoutAnEnemyOrItsPartsStillEnds) {
     ASSERT_TRUE(scene.LoadAndStart(R"({"objects": [{"name": "Objective", "components": [
         {"type": "HexmoraHitManager", "fields": {"hexmoraHitItem": 1}}]}]})"));
-    EXPECT_TRUE(scene.Warned("HexmoraHitManager 'Objective' has no levelDescriptionText, HitItemCounterText, successPanel"));
+    EXPECT_TRUE(
+        scene.Warned("HexmoraHitManager 'Objective' has no levelDescriptionText, HitItemCounterText, successPanel"));
     Objective().RegisterHit();
     EXPECT_TRUE(Objective().IsCompleting());
     scene.tw().Frames(105);
@@ -180,7 +184,8 @@ TEST_F(HexmoraHitTest, TheDetectorFindsTheScenesBreakObjectiveWhenTheEnemyStarts
 
 TEST_F(HexmoraHitTest, AHitWithoutAnObjectiveIsIgnored) {
     ASSERT_TRUE(scene.LoadAndStart(R"({"objects": [{"name": "Enemy", "components": [{"type": "BoxCollider"},
-        {"type": "HexmoraHitDetector"}]})" + Thrown("Cup", "Item") + "]}"));
+        {"type": "HexmoraHitDetector"}]})" +
+                                   Thrown("Cup", "Item") + "]}"));
     EXPECT_FALSE(HexmoraHitManager::instance);
     scene.Get<engine::Rigidbody>("Cup")->velocity = {-6, 0, 0};
     scene.tw().Frames(50);

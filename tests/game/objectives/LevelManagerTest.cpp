@@ -19,7 +19,7 @@
 namespace zorvik::objectivestest {
 namespace {
 
-constexpr int kFramesPerSecond = 50;  // the harness runs frames of 0.02 s
+constexpr int kFramesPerSecond = 50; // the harness runs frames of 0.02 s
 
 // The harness serves its scenes from memory; the banner's sound is served beside them.
 void AddClip(SceneHarness& scene, const std::string& path) {
@@ -45,7 +45,8 @@ std::string BreakScene(int required = 3, const std::string& description = "Break
             "breakableItems": ["vase", "cup", "lamp", "plate"], "requiredBrokenItems": )" +
            std::to_string(required) + R"(, "breakItemCounterText": "counter", "successPanel": "panel",
             "LevelUpSound": "sound", "LevelUp": "banner", "levelDescriptionText": "desc",
-            "levelDescription": ")" + description + R"("}}]}]})";
+            "levelDescription": ")" +
+           description + R"("}}]}]})";
 }
 
 class LevelManagerTest : public ::testing::Test {
@@ -89,7 +90,7 @@ TEST_F(LevelManagerTest, DestroyedAndHiddenEntriesCountAsBrokenAtTheNextCheck) {
     EXPECT_EQ(Objective().brokenItemsCount, 2);
     EXPECT_FALSE(Shown("LevelUp"));
 
-    scene.Object("Shelf")->SetActive(false);  // the plate itself stays switched on
+    scene.Object("Shelf")->SetActive(false); // the plate itself stays switched on
     Seconds(0.5);
     EXPECT_EQ(Counter(), "3 / 3");
     EXPECT_TRUE(Shown("LevelUp"));
@@ -196,8 +197,9 @@ TEST(LevelManagerMissingPartsTest, AnObjectiveWithoutItsPartsStillCountsAndCompl
         {"name": "Objective", "components": [{"type": "LevelManager", "fields": {
             "breakableItems": ["vase", null], "requiredBrokenItems": 2, "levelDescription": "a b"}}]}]})"));
     LevelManager& objective = *scene.Get<LevelManager>("Objective");
-    EXPECT_TRUE(scene.Warned("LevelManager 'Objective' has no breakItemCounterText, successPanel, LevelUpSound, LevelUp, "
-                             "levelDescriptionText"));
+    EXPECT_TRUE(
+        scene.Warned("LevelManager 'Objective' has no breakItemCounterText, successPanel, LevelUpSound, LevelUp, "
+                     "levelDescriptionText"));
     EXPECT_EQ(objective.brokenItemsCount, 1) << "an empty entry counts as gone";
     scene.world().Destroy(scene.Object("Vase"));
     scene.tw().Frames(30);

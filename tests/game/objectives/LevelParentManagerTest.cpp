@@ -59,7 +59,7 @@ TEST_F(LevelParentManagerTest, AFreshInstallShowsTheFirstLevel) {
 
 TEST_F(LevelParentManagerTest, TheStoredLevelIsLoadedInTheCreationStepAndShownAtTheStart) {
     scene.store().SetInt("CurrentLevel", 2);
-    ASSERT_TRUE(scene.Load(kLevels));  // creation steps only
+    ASSERT_TRUE(scene.Load(kLevels)); // creation steps only
     EXPECT_EQ(Levels().currentLevelIndex, 2);
     EXPECT_EQ(Label(), "Level: 3");
     EXPECT_EQ(Picture(), "ui/three.png");
@@ -88,7 +88,8 @@ TEST_F(LevelParentManagerTest, NextLevelMovesOnAndLoopsAfterTheLast) {
         EXPECT_EQ(fresh.Get<LevelParentManager>("Levels")->currentLevelIndex, c.to);
         EXPECT_EQ(fresh.store().GetInt("CurrentLevel", -1), c.to);
         EXPECT_EQ(fresh.Get<engine::Text>("LevelLabel")->text, c.label);
-        EXPECT_EQ(fresh.tw().log().Contains(engine::LogLevel::Info, "All levels completed! Looping levels again."), c.loops);
+        EXPECT_EQ(fresh.tw().log().Contains(engine::LogLevel::Info, "All levels completed! Looping levels again."),
+                  c.loops);
     }
 }
 
@@ -116,8 +117,8 @@ TEST_F(LevelParentManagerTest, AnEmptyPictureEntryKeepsThePreviousPicture) {
 
 TEST_F(LevelParentManagerTest, APictureListShorterThanTheLevelsKeepsThePicture) {
     std::string scene2 = kLevels;
-    scene2.replace(scene2.find(R"(["ui/one.png", "", "ui/three.png"])"), std::string(R"(["ui/one.png", "", "ui/three.png"])").size(),
-                   R"(["ui/one.png"])");
+    scene2.replace(scene2.find(R"(["ui/one.png", "", "ui/three.png"])"),
+                   std::string(R"(["ui/one.png", "", "ui/three.png"])").size(), R"(["ui/one.png"])");
     scene.store().SetInt("CurrentLevel", 1);
     ASSERT_TRUE(scene.LoadAndStart(scene2));
     EXPECT_EQ(Picture(), "ui/start.png");

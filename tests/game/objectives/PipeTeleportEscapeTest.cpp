@@ -37,7 +37,7 @@ void ExpectSameRotation(Quat actual, Quat expected, const std::string& what) {
 constexpr Vec3 kMouth{10, 0.5f, 0.9f};
 constexpr Vec3 kPipe{10, 0, 0};
 constexpr Vec3 kExit{-20, 1, 5};
-constexpr Vec3 kTouch{9.5f, 0, -0.7f};  // inside the pipe's 2-unit box
+constexpr Vec3 kTouch{9.5f, 0, -0.7f}; // inside the pipe's 2-unit box
 constexpr Vec3 kAway{0, 0, 0};
 
 // The player's root (with a held item two units ahead), a pipe at (10, 0, 0) whose mouth stands
@@ -47,12 +47,15 @@ std::string PipeScene(const std::string& pipeFields, const std::string& playerCo
         {"type": "FirstPersonController"}, {"type": "PlayerRootMarker"})",
                       const std::string& pipeBody = "") {
     return R"({"objects": [
-        {"id": "player", "name": "Player", "components": [)" + playerComponents + R"(],
+        {"id": "player", "name": "Player", "components": [)" +
+           playerComponents + R"(],
          "children": [{"name": "HeldItem", "position": [0, 0, 0], "components": [
              {"type": "BoxCollider", "fields": {"size": [0.2, 0.2, 0.2]}}]}]},
-        {"id": "pipe", "name": "Pipe", "position": [10, 0, 0], "components": [)" + pipeBody + R"(
+        {"id": "pipe", "name": "Pipe", "position": [10, 0, 0], "components": [)" +
+           pipeBody + R"(
             {"type": "BoxCollider", "fields": {"size": [2, 2, 2]}},
-            {"type": "PipeTeleportEscape", "fields": {)" + pipeFields + R"(}}],
+            {"type": "PipeTeleportEscape", "fields": {)" +
+           pipeFields + R"(}}],
          "children": [{"id": "mouth", "name": "Mouth", "position": [0, 0.5, 0.9]}]},
         {"id": "exit", "name": "Exit", "position": [-20, 1, 5], "rotation": [0, 90, 0]},
         {"name": "ThrownItem", "position": [-50, 0, 0], "components": [
@@ -146,7 +149,7 @@ TEST_F(PipeTeleportEscapeTest, ThePullLandsExactlyOnTheMouthOnItsLastFrame) {
 
 TEST_F(PipeTeleportEscapeTest, ControlsAreOffFromTheTouchUntilAFrameAfterThePlacement) {
     ASSERT_TRUE(Start());
-    Body().velocity = {1, 0, 0};  // drifting into the pipe
+    Body().velocity = {1, 0, 0}; // drifting into the pipe
     EXPECT_TRUE(ControlsOn());
     Touch();
     EXPECT_TRUE(ControlsOff()) << "off in the touching frame";
@@ -158,17 +161,17 @@ TEST_F(PipeTeleportEscapeTest, ControlsAreOffFromTheTouchUntilAFrameAfterThePlac
     // 0.02 + 17 * 0.02 reaches 0.35: the pull's last frame is the 18th.
     scene.tw().Frames(17);
     ASSERT_EQ(Root().position(), kMouth);
-    scene.tw().Frame();  // notes the exit
+    scene.tw().Frame(); // notes the exit
     EXPECT_EQ(Root().position(), kMouth);
     EXPECT_TRUE(ControlsOff());
 
-    scene.tw().Frame();  // placed at the exit
+    scene.tw().Frame(); // placed at the exit
     EXPECT_EQ(Root().position(), kExit);
     ExpectSameRotation(Root().rotation(), Quat::Euler(0, 90, 0), "turned as the exit");
     EXPECT_TRUE(ControlsOff()) << "still off in the placing frame";
     EXPECT_TRUE(Body().isKinematic);
 
-    scene.tw().Frame();  // released
+    scene.tw().Frame(); // released
     EXPECT_TRUE(ControlsOn());
     EXPECT_EQ(Root().position(), kExit);
     ExpectSameRotation(Root().rotation(), Quat::Euler(0, 90, 0), "placed again");
@@ -184,7 +187,7 @@ TEST_F(PipeTeleportEscapeTest, TouchesDuringTheCooldownAreIgnored) {
     ASSERT_GT(scene.tw().FramesUntil([&] { return ControlsOn(); }, 100), 0);
     const double released = Now();
 
-    scene.tw().Frames(50);  // a second into the cooldown
+    scene.tw().Frames(50); // a second into the cooldown
     Touch();
     EXPECT_TRUE(ControlsOn()) << "a touch while cooling down does nothing";
     EXPECT_FALSE(Body().isKinematic);
@@ -203,10 +206,10 @@ TEST_F(PipeTeleportEscapeTest, TouchesDuringTheCooldownAreIgnored) {
 TEST_F(PipeTeleportEscapeTest, AnotherTouchDuringThePullIsIgnored) {
     ASSERT_TRUE(Start());
     Transform& held = scene.Object("HeldItem")->transform();
-    held.SetLocalPosition({0, 0, -5});  // outside the pipe at the touch
+    held.SetLocalPosition({0, 0, -5}); // outside the pipe at the touch
     Touch();
     scene.tw().Frames(5);
-    held.SetLocalPosition({0, 0, 0});  // another of the player's colliders enters mid-pull
+    held.SetLocalPosition({0, 0, 0}); // another of the player's colliders enters mid-pull
     scene.tw().Frames(12);
     EXPECT_EQ(Root().position(), kMouth) << "the first pull ran on undisturbed, no second one began";
     scene.tw().Frames(2);
@@ -241,7 +244,8 @@ TEST_F(PipeTeleportEscapeTest, WithoutAMouthThePullEndsOnThePipe) {
 }
 
 TEST_F(PipeTeleportEscapeTest, APipeMissingItsRootOrExitNeverReacts) {
-    const char* cases[] = {R"("suckPoint": "mouth", "exitPoint": "exit")", R"("suckPoint": "mouth", "playerRoot": "player")"};
+    const char* cases[] = {R"("suckPoint": "mouth", "exitPoint": "exit")",
+                           R"("suckPoint": "mouth", "playerRoot": "player")"};
     for (const char* fields : cases) {
         SCOPED_TRACE(fields);
         scene.tw().log().Clear();

@@ -45,7 +45,7 @@ TEST(PlayerPrefManagerTest, SetOperationsAddToTheStoredBalanceAndFlushEachWrite)
         const char* key;
         Set set;
         Get get;
-        int stored;  // INT_MIN: absent
+        int stored; // INT_MIN: absent
         std::initializer_list<int> amounts;
         int expected;
     };
@@ -119,7 +119,8 @@ TEST(PlayerPrefManagerTest, InstanceCreatesOnePersistentManagerOnFirstUse) {
 
 TEST(PlayerPrefManagerTest, InstanceTakesAManagerPlacedInTheScene) {
     SceneHarness scene;
-    ASSERT_TRUE(scene.LoadAndStart(R"({"objects": [{"name": "Prefs", "components": [{"type": "PlayerPrefManager"}]}]})"));
+    ASSERT_TRUE(
+        scene.LoadAndStart(R"({"objects": [{"name": "Prefs", "components": [{"type": "PlayerPrefManager"}]}]})"));
     PlayerPrefManager* placed = scene.Get<PlayerPrefManager>("Prefs");
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->gameObject().scene(), engine::kPersistentScene);
@@ -129,12 +130,14 @@ TEST(PlayerPrefManagerTest, InstanceTakesAManagerPlacedInTheScene) {
 
 TEST(PlayerPrefManagerTest, TwoManagersInTwoScenesLeaveExactlyOne) {
     SceneHarness scene;
-    ASSERT_TRUE(scene.LoadAndStart(R"({"objects": [{"name": "PrefsA", "components": [{"type": "PlayerPrefManager"}]}]})"));
+    ASSERT_TRUE(
+        scene.LoadAndStart(R"({"objects": [{"name": "PrefsA", "components": [{"type": "PlayerPrefManager"}]}]})"));
     PlayerPrefManager* first = scene.Get<PlayerPrefManager>("PrefsA");
     ASSERT_NE(first, nullptr);
     first->SetGameCoins(3);
 
-    ASSERT_TRUE(scene.LoadAndStart(R"({"objects": [{"name": "PrefsB", "components": [{"type": "PlayerPrefManager"}]}]})"));
+    ASSERT_TRUE(
+        scene.LoadAndStart(R"({"objects": [{"name": "PrefsB", "components": [{"type": "PlayerPrefManager"}]}]})"));
     scene.tw().Frame();
     EXPECT_EQ(LiveManagers(scene.world()), 1u);
     EXPECT_EQ(scene.world().FindObjectsOfType<PlayerPrefManager>(true).size(), 1u) << "the copy's object is gone";

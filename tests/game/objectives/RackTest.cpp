@@ -45,7 +45,8 @@ std::string Item(const std::string& name, const std::string& itemId, const std::
     if (!uniqueId.empty())
         components += R"(, {"type": "WorldItemSaveID", "fields": {"uniqueId": ")" + uniqueId + R"("}})";
     return R"({"name": ")" + name + R"(", "position": [5, 0, 5], "rotation": [10, 20, 30], "scale": [0.5, 0.5, 0.5],
-               "components": [)" + components + "]}";
+               "components": [)" +
+           components + "]}";
 }
 
 // A rack with points 0 and 2 (entry 1 left empty; point 2 turned and scaled), templates for
@@ -63,7 +64,8 @@ std::string RackScene(const std::string& extraItems = "") {
                 {"type": "RackItemID", "fields": {"itemId": "Cup"}}, {"type": "Rigidbody"}, {"type": "BoxCollider"}]}]},
         {"id": "tplBook", "name": "BookTemplate", "active": false, "components": [
             {"type": "RackItemID", "fields": {"itemId": "Book"}}, {"type": "Rigidbody"}, {"type": "BoxCollider"}]},
-        )" + Item("Cup", "Cup", "kitchen_cup") + ",\n" + Item("Book", "Book", "hall_book") + ",\n" +
+        )" +
+           Item("Cup", "Cup", "kitchen_cup") + ",\n" + Item("Book", "Book", "hall_book") + ",\n" +
            Item("Plate", "", "dining_plate") + ",\n" + Item("LooseCup", "Cup", "") + extraItems + "]}";
 }
 
@@ -134,7 +136,7 @@ TEST_F(RackTest, ThePutItemStaysGoneAndTheRackRebuildsItOnTheNextVisit) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Rack().PlaceNext(Body("Cup")));
 
-    ASSERT_TRUE(scene.Load(RackScene()));  // the next visit, same store
+    ASSERT_TRUE(scene.Load(RackScene())); // the next visit, same store
     EXPECT_FALSE(scene.Object("Cup")->activeSelf()) << "hidden before play";
     scene.tw().Frame();
 
@@ -155,7 +157,7 @@ TEST_F(RackTest, ThePutItemStaysGoneAndTheRackRebuildsItOnTheNextVisit) {
     ASSERT_TRUE(Rack().PlaceNext(Body("Book")));
     EXPECT_EQ(Body("Book")->transform().parent(), &Point("P2")) << "the rebuilt slot counts as taken";
 
-    ASSERT_TRUE(scene.LoadAndStart(RackScene()));  // and once more: both come back
+    ASSERT_TRUE(scene.LoadAndStart(RackScene())); // and once more: both come back
     EXPECT_FALSE(Rack().HasEmptySlot());
     ASSERT_EQ(Point("P2").childCount(), 1);
     GameObject& book = Point("P2").GetChild(0)->gameObject();
@@ -189,7 +191,7 @@ TEST_F(RackTest, AnItemWithoutAKindIsPlacedButNotRemembered) {
 
 TEST_F(RackTest, ASavedKindWithoutATemplateWarnsAndTheSlotComesBackFree) {
     scene.store().SetString("Rack_1_slot_0", "Vase");
-    scene.store().SetString("Rack_1_slot_2", "cup");  // ids are case-sensitive
+    scene.store().SetString("Rack_1_slot_2", "cup"); // ids are case-sensitive
     ASSERT_TRUE(Start());
     EXPECT_TRUE(scene.Warned("no item template found for saved id Vase")) << scene.AllLog();
     EXPECT_TRUE(scene.Warned("no item template found for saved id cup")) << scene.AllLog();

@@ -40,8 +40,10 @@ std::string ChainScene(const std::string& tasksJson, const std::string& saveKey 
             {"id": "next", "name": "Next", "components": [{"type": "Button", "fields": {
                 "onClick": [{"target": "chain", "component": "TaskManager", "operation": "NextTask"}]}}]}]},
         {"id": "chain", "name": "TaskChain", "components": [{"type": "TaskManager", "fields": {
-            "tasks": )" + tasksJson + R"(, "taskText": "label", "successPanel": "panel", "nextButton": "next",
-            "saveKey": ")" + saveKey + R"("}}]})";
+            "tasks": )" +
+                        tasksJson + R"(, "taskText": "label", "successPanel": "panel", "nextButton": "next",
+            "saveKey": ")" +
+                        saveKey + R"("}}]})";
     if (withGameManager) scene += R"(, {"id": "game", "name": "Game", "components": [{"type": "GameManager"}]})";
     return scene + "]}";
 }
@@ -151,13 +153,13 @@ TEST_F(TaskManagerTest, EventsOfAnotherTypeChangeNothing) {
     EXPECT_EQ(Saved(), before);
     EXPECT_EQ(Label(), label);
 
-    Chain().NextTask();  // ghosts
+    Chain().NextTask(); // ghosts
     Chain().OnItemPutInRack();
     Chain().OnGunPicked();
     EXPECT_EQ(Chain().CurrentProgress(), 0);
     EXPECT_EQ(Saved(), (Stored{2, 0, 0}));
 
-    Chain().NextTask();  // back to the gun
+    Chain().NextTask(); // back to the gun
     Chain().OnItemPutInRack();
     Chain().OnGhostKilled();
     EXPECT_EQ(Chain().CurrentProgress(), 0) << "a gun task counts nothing";
@@ -253,7 +255,7 @@ TEST_F(TaskManagerTest, QuittingMidTaskRestoresTaskAndCounter) {
     Chain().OnItemPutInRack();
     Chain().OnItemPutInRack();
 
-    ASSERT_TRUE(Start(kThreeTasks));  // the next visit
+    ASSERT_TRUE(Start(kThreeTasks)); // the next visit
     EXPECT_EQ(Chain().CurrentTaskIndex(), 1);
     EXPECT_EQ(Chain().CurrentProgress(), 2);
     EXPECT_EQ(Label(), std::string(kRack) + " (2/3)");
@@ -355,7 +357,8 @@ TEST_F(TaskManagerTest, AnEmptyChainSaysSoAndStaysSafe) {
 
 TEST_F(TaskManagerTest, MissingLabelPanelAndButtonAreSkipped) {
     ASSERT_TRUE(scene.LoadAndStart(R"({"objects": [{"id": "chain", "name": "TaskChain", "components": [
-        {"type": "TaskManager", "fields": {"tasks": )" + kThreeTasks + R"(}}]}]})"));
+        {"type": "TaskManager", "fields": {"tasks": )" +
+                                   kThreeTasks + R"(}}]}]})"));
     Chain().OnGunPicked();
     Chain().NextTask();
     Chain().OnItemPutInRack();

@@ -49,16 +49,16 @@ struct SpinCase {
     Spinner kind;
     float speed;
     int frames;
-    Vec3 expectedEuler;  // local rotation after the frames, from identity
+    Vec3 expectedEuler; // local rotation after the frames, from identity
 };
 
 class ContinuousRotationTest : public ::testing::TestWithParam<SpinCase> {};
 
 void AddSpinner(GameObject& object, Spinner kind, float speed) {
     switch (kind) {
-        case Spinner::Z: object.AddComponent<ContinuousRotation>()->rotationSpeed = speed; break;
-        case Spinner::X: object.AddComponent<ContinuousRotationX>()->rotationSpeed = speed; break;
-        case Spinner::Y: object.AddComponent<ContinuousRotationY>()->rotationSpeed = speed; break;
+    case Spinner::Z: object.AddComponent<ContinuousRotation>()->rotationSpeed = speed; break;
+    case Spinner::X: object.AddComponent<ContinuousRotationX>()->rotationSpeed = speed; break;
+    case Spinner::Y: object.AddComponent<ContinuousRotationY>()->rotationSpeed = speed; break;
     }
 }
 
@@ -72,16 +72,13 @@ TEST_P(ContinuousRotationTest, TurnsBySpeedTimesGameTimeAboutItsOwnAxis) {
 }
 
 // 10 frames of 0.02 s are 0.2 s of game time.
-INSTANTIATE_TEST_SUITE_P(ContinuousRotation, ContinuousRotationTest, ::testing::Values(
-    SpinCase{Spinner::Z, 50, 10, {0, 0, -10}},
-    SpinCase{Spinner::Z, 0, 10, {0, 0, 0}},
-    SpinCase{Spinner::Z, -30, 10, {0, 0, 6}},
-    SpinCase{Spinner::X, 50, 10, {10, 0, 0}},
-    SpinCase{Spinner::X, 0, 10, {0, 0, 0}},
-    SpinCase{Spinner::X, -30, 10, {-6, 0, 0}},
-    SpinCase{Spinner::Y, 50, 10, {0, -10, 0}},
-    SpinCase{Spinner::Y, 0, 10, {0, 0, 0}},
-    SpinCase{Spinner::Y, -30, 10, {0, 6, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    ContinuousRotation, ContinuousRotationTest,
+    ::testing::Values(SpinCase{Spinner::Z, 50, 10, {0, 0, -10}}, SpinCase{Spinner::Z, 0, 10, {0, 0, 0}},
+                      SpinCase{Spinner::Z, -30, 10, {0, 0, 6}}, SpinCase{Spinner::X, 50, 10, {10, 0, 0}},
+                      SpinCase{Spinner::X, 0, 10, {0, 0, 0}}, SpinCase{Spinner::X, -30, 10, {-6, 0, 0}},
+                      SpinCase{Spinner::Y, 50, 10, {0, -10, 0}}, SpinCase{Spinner::Y, 0, 10, {0, 0, 0}},
+                      SpinCase{Spinner::Y, -30, 10, {0, 6, 0}}));
 
 TEST(ContinuousRotationTimeTest, TurnsAboutLocalAxesAndStopsWhilePaused) {
     TestWorld tw;
@@ -113,7 +110,7 @@ TEST(FaceCameraTest, LooksTheWayTheMainCameraLooksAfterItMovedThisFrame) {
     view.transform().SetPosition({0, 1.6f, 0});
     view.transform().SetRotation(Quat::Euler(20, 30, 0));
     view.AddComponent<engine::Camera>();
-    view.AddComponent<ContinuousRotationY>();  // the camera keeps turning in its own update
+    view.AddComponent<ContinuousRotationY>(); // the camera keeps turning in its own update
 
     for (int i = 0; i < 5; ++i) {
         tw.Frame();
@@ -130,7 +127,7 @@ TEST(FaceCameraTest, WithoutAMainCameraLeavesTheObjectAlone) {
     sign.AddComponent<FaceCamera>();
     GameObject& view = tw.Create("View");
     view.transform().SetRotation(Quat::Euler(0, -70, 0));
-    view.AddComponent<engine::Camera>()->SetEnabled(false);  // a switched-off camera is no main camera
+    view.AddComponent<engine::Camera>()->SetEnabled(false); // a switched-off camera is no main camera
     tw.Frames(3);
     ExpectSameRotation(sign.transform().rotation(), Quat::Euler(0, 45, 10));
     EXPECT_TRUE(tw.Warnings().empty());
@@ -163,7 +160,7 @@ TEST(HorrorLightFlickerTest, EqualEndsBlinkSteadilyStartingWithAToggleAtOnce) {
     const std::vector<bool> expected{false, false, false, false, true, true, true, true,
                                      false, false, false, false, true, true, true, true};
     EXPECT_EQ(states, expected);
-    EXPECT_EQ(flicker->flickerLight.Get(), light);  // taken from its own object
+    EXPECT_EQ(flicker->flickerLight.Get(), light); // taken from its own object
 }
 
 TEST(HorrorLightFlickerTest, WaitsStayWithinTheRangeEvenGivenTheWrongWayRound) {
@@ -171,7 +168,7 @@ TEST(HorrorLightFlickerTest, WaitsStayWithinTheRangeEvenGivenTheWrongWayRound) {
     GameObject& lamp = tw.Create("Lamp");
     Light* light = lamp.AddComponent<Light>();
     HorrorLightFlicker* flicker = lamp.AddComponent<HorrorLightFlicker>();
-    flicker->minTime = 0.5f;  // swapped ends still mean 0.125..0.5 s
+    flicker->minTime = 0.5f; // swapped ends still mean 0.125..0.5 s
     flicker->maxTime = 0.125f;
 
     const std::vector<bool> states = LightStates(tw, *light, 400);
@@ -180,7 +177,7 @@ TEST(HorrorLightFlickerTest, WaitsStayWithinTheRangeEvenGivenTheWrongWayRound) {
     int last = 0;
     for (int i = 1; i < static_cast<int>(states.size()); ++i) {
         if (states[i] == states[i - 1]) continue;
-        const int gap = i - last;  // frames of 1/16 s between toggles
+        const int gap = i - last; // frames of 1/16 s between toggles
         EXPECT_GE(gap, 2) << "toggle at frame " << i;
         EXPECT_LE(gap, 8) << "toggle at frame " << i;
         last = i;
@@ -200,11 +197,11 @@ TEST(HorrorLightFlickerTest, DeactivationEndsTheLoopForGoodAndKeepsTheLightAsItW
     flicker->minTime = 0.25f;
     flicker->maxTime = 0.25f;
 
-    tw.Frames(5, kFlickerFrame);  // dark for 4 frames, lit again in the 5th
+    tw.Frames(5, kFlickerFrame); // dark for 4 frames, lit again in the 5th
     ASSERT_TRUE(light->enabled());
     switcher.SetActive(false);
     EXPECT_EQ(LightStates(tw, *light, 12), std::vector<bool>(12, true));
-    switcher.SetActive(true);  // a later activation does not start it again
+    switcher.SetActive(true); // a later activation does not start it again
     EXPECT_EQ(LightStates(tw, *light, 12), std::vector<bool>(12, true));
 }
 
@@ -226,7 +223,7 @@ TEST(HorrorLightFlickerTest, StopsWhenItsLightIsDestroyed) {
     flicker->minTime = flicker->maxTime = 0.125f;
     tw.Frames(3, kFlickerFrame);
     tw->Destroy(&bulb);
-    tw.Frames(10, kFlickerFrame);  // must not touch the dead light
+    tw.Frames(10, kFlickerFrame); // must not touch the dead light
     EXPECT_EQ(flicker->flickerLight.Get(), nullptr);
 }
 
@@ -238,14 +235,14 @@ TEST(Off_OBjTest, HidesItsTargetWheneverItsObjectIsShownButNeverBringsItBack) {
     GameObject& shown = tw.Create("Shown", nullptr, /*active=*/false);
     shown.AddComponent<Off_OBj>()->Obj = &target;
     tw.Frame();
-    EXPECT_TRUE(target.activeSelf());  // nothing before the object is shown
+    EXPECT_TRUE(target.activeSelf()); // nothing before the object is shown
 
     shown.SetActive(true);
     EXPECT_FALSE(target.activeSelf());
     target.SetActive(true);
-    shown.SetActive(false);  // hiding A does not touch B
+    shown.SetActive(false); // hiding A does not touch B
     EXPECT_TRUE(target.activeSelf());
-    shown.SetActive(true);  // showing A again hides B again
+    shown.SetActive(true); // showing A again hides B again
     EXPECT_FALSE(target.activeSelf());
 }
 

@@ -51,7 +51,7 @@ TEST(ActivateRobotsTest, ShowsOneRobotAtATimeInTurn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " robots every " << c.interval << " s");
         RobotRow row(c.count, c.interval);
-        row.owner->SetActive(true);  // the first step runs at once
+        row.owner->SetActive(true); // the first step runs at once
         for (int step = 0; step < 2 * c.count + 1; ++step) {
             SCOPED_TRACE(step);
             int showing = step % c.count;
@@ -80,7 +80,7 @@ TEST(ActivateRobotsTest, TheTurnStopsWhenSwitchedOffAndGoesOnFromItsIndex) {
         SCOPED_TRACE(wholeObject ? "object deactivated" : "component disabled");
         RobotRow row(3, 1);
         row.owner->SetActive(true);
-        row.Run(1);  // robot 1 shown, robot 2 next
+        row.Run(1); // robot 1 shown, robot 2 next
         ASSERT_EQ(row.Shown(), "010");
         ASSERT_EQ(row.turns->CurrentIndex(), 2);
 
@@ -126,7 +126,9 @@ TEST(ActivateRobotsTest, LoadsFromASceneFile) {
       {"id": "b", "name": "RobotB"},
       {"name": "Turns", "components": [{"type": "ActivateRobots",
         "fields": {"gameObjectsToActivate": ["a", "b"], "activationInterval": 0.5}}]}
-    ]})", error)) << error;
+    ]})",
+                                      error))
+        << error;
     GameObject* a = tw->FindByPath("RobotA");
     GameObject* b = tw->FindByPath("RobotB");
     ASSERT_NE(a, nullptr);

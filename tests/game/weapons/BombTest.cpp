@@ -95,7 +95,8 @@ TEST(BombTest, ItLiesStillUntilThrownAndIsHeldAtTheHandPoint) {
     bomb.Throw({0, 0, 0});
     EXPECT_EQ(bomb.transform().parent(), nullptr);
     ExpectNear(bomb.transform().position(), {0, 1, 0});
-    EXPECT_NEAR(engine::Angle(bomb.transform().rotation(), hand.transform().rotation()), 0, 0.01f) << "world placement kept";
+    EXPECT_NEAR(engine::Angle(bomb.transform().rotation(), hand.transform().rotation()), 0, 0.01f)
+        << "world placement kept";
     EXPECT_FALSE(rb.isKinematic);
     EXPECT_TRUE(bomb.IsFuseRunning());
 }
@@ -108,13 +109,13 @@ TEST(BombTest, TheThrowGivesAnImpulseAlongTheNormalisedDirection) {
         Vec3 velocity;
     };
     const Case cases[] = {
-        {{0, 0, 1}, 20, 1, {0, 0, 20}},  {{0, 0, 5}, 20, 1, {0, 0, 20}},   {{3, 0, 4}, 10, 2, {3, 0, 4}},
-        {{0, 0, 0}, 20, 1, {0, 0, 0}},   {{0, 0, 0.00001f}, 20, 1, {0, 0, 0}},
+        {{0, 0, 1}, 20, 1, {0, 0, 20}}, {{0, 0, 5}, 20, 1, {0, 0, 20}},       {{3, 0, 4}, 10, 2, {3, 0, 4}},
+        {{0, 0, 0}, 20, 1, {0, 0, 0}},  {{0, 0, 0.00001f}, 20, 1, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         for (bool fromTheHand : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "direction " << c.direction.x << "," << c.direction.y << "," << c.direction.z
-                                            << (fromTheHand ? ", from the hand" : ", from the floor"));
+            SCOPED_TRACE(testing::Message() << "direction " << c.direction.x << "," << c.direction.y << ","
+                                            << c.direction.z << (fromTheHand ? ", from the hand" : ", from the floor"));
             Yard y;
             Bomb& bomb = y.MakeBomb("Bomb", {0, 0, 0}, c.mass);
             bomb.throwForce = c.throwForce;
@@ -129,7 +130,7 @@ TEST(BombTest, TheThrowGivesAnImpulseAlongTheNormalisedDirection) {
             y.tw.Frame();
             Rigidbody& rb = *bomb.GetComponent<Rigidbody>();
             ExpectNear(rb.velocity, c.velocity, 0.01f);
-            ExpectNear(bomb.transform().position(), c.velocity * 0.02f, 0.01f);  // one physics step of flight
+            ExpectNear(bomb.transform().position(), c.velocity * 0.02f, 0.01f); // one physics step of flight
         }
     }
 }
@@ -174,7 +175,7 @@ TEST(BombTest, TheBlastPushesBodiesWithinItsRadiusAndDestroysItemsAndBombsThere)
     Rigidbody& farCrate = y.Crate("FarCrate", "Untagged", {2, 0, 0});
     y.Crate("Cup", "Item", {0, 0, 0.5f});
     y.Crate("FarCup", "Item", {0, 0, 2});
-    Box(y.tw, "Vase", {0, -0.5f, 0}, {0.2f, 0.2f, 0.2f}).SetTag("Item");  // no body: destroyed all the same
+    Box(y.tw, "Vase", {0, -0.5f, 0}, {0.2f, 0.2f, 0.2f}).SetTag("Item"); // no body: destroyed all the same
     Bomb& lying = y.MakeBomb("LyingBomb", {-0.5f, 0, 0});
     Bomb& burning = y.MakeBomb("BurningBomb", {0, 0, -0.5f});
     burning.blastDelay = 3;
@@ -197,15 +198,15 @@ TEST(BombTest, TheBlastPushesBodiesWithinItsRadiusAndDestroysItemsAndBombsThere)
     EXPECT_NE(y.tw->FindByPath("Enemy"), nullptr);
     EXPECT_NE(y.tw->FindByPath("Bomb"), nullptr) << "the bomb itself stays until its removal";
 
-    y.tw.Frame(0.02);  // the push acts over the next physics step
+    y.tw.Frame(0.02); // the push acts over the next physics step
     // Full force at the blast point, none at the radius: 500 x (1 - 0.4 / 0.6) over one 0.02 s step.
     const float pushed = 500 * (1 - 0.4f / 0.6f) * 0.02f;
     ExpectNear(crate.velocity, {pushed, 0, 0}, 0.05f);
     ExpectNear(enemy.velocity, {0, pushed, 0}, 0.05f);
     ExpectNear(farCrate.velocity, {0, 0, 0});
-    ExpectNear(bomb.GetComponent<Rigidbody>()->velocity, {0, 0, 0});  // no push on the bomb's own body
+    ExpectNear(bomb.GetComponent<Rigidbody>()->velocity, {0, 0, 0}); // no push on the bomb's own body
 
-    y.Quarters(12);  // past the burning bomb's own fuse
+    y.Quarters(12); // past the burning bomb's own fuse
     EXPECT_EQ(y.Bangs(), 1) << "a destroyed bomb never blows";
 }
 
@@ -228,7 +229,7 @@ TEST(BombTest, ABodyMadeOfSeveralCollidersIsPushedOnce) {
 TEST(BombTest, TheEffectAndSoundComeWithTheBlastAndGoWithTheBombAfterTheDelay) {
     struct Case {
         float destroyDelayAfterBlast;
-        int framesToRemoval;  // frames of 0.25 s after the blast
+        int framesToRemoval; // frames of 0.25 s after the blast
     };
     for (Case c : {Case{2, 8}, Case{0.5f, 2}, Case{0, 1}}) {
         SCOPED_TRACE(testing::Message() << "removal delay " << c.destroyDelayAfterBlast);
@@ -350,10 +351,10 @@ TEST(BombTest, ThrownAgainWhileTheFuseBurnsItStillBlowsOnceAtTheFirstThrowsTime)
     bomb.Throw({0, 0, 0});
     y.Quarters(1);
     EXPECT_FALSE(bomb.HasBlown());
-    y.Quarters(1);  // 2 s after the first throw
+    y.Quarters(1); // 2 s after the first throw
     EXPECT_TRUE(bomb.HasBlown());
     y.Quarters(7);
-    bomb.PickUp(&hand.transform());  // the blown bomb, picked up while it lingers
+    bomb.PickUp(&hand.transform()); // the blown bomb, picked up while it lingers
     bomb.Throw({0, 0, 0});
     y.Quarters(1);
     EXPECT_EQ(y.tw->FindByPath("Bomb"), nullptr);

@@ -33,8 +33,8 @@ TEST(ButtonEnebleDisableTest, TheFireButtonIsShownExactlyWhileTheGunIsActive) {
         bool shown;
     };
     const Step steps[] = {
-        {&gun, true, true},     {&gun, false, false}, {&gun, true, true},
-        {&holder, false, false},  // the gun goes inactive with its parent
+        {&gun, true, true},    {&gun, false, false},
+        {&gun, true, true},    {&holder, false, false}, // the gun goes inactive with its parent
         {&holder, true, true},
     };
     for (const Step& s : steps) {

@@ -47,11 +47,9 @@ TEST(EnemyHealthTest, DamageLowersHealthAndTheBarAndKillsAtOrBelowZero) {
         bool dies;
     };
     const Case cases[] = {
-        {100, {}, 100, 1, false},
-        {80, {20}, 60, 0.75f, false},
-        {100, {90, 15}, -5, 0, true},  // from 10 to -5: dead, the bar empty
-        {50, {50}, 0, 0, true},
-        {0, {}, 0, 0, false},  // no full health to divide by: the bar shows empty
+        {100, {}, 100, 1, false},     {80, {20}, 60, 0.75f, false},
+        {100, {90, 15}, -5, 0, true},                       // from 10 to -5: dead, the bar empty
+        {50, {50}, 0, 0, true},       {0, {}, 0, 0, false}, // no full health to divide by: the bar shows empty
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "max " << c.maxHealth << ", " << c.hits.size() << " hits");
@@ -76,7 +74,7 @@ TEST(EnemyHealthTest, AHitChasesThePlayerAtRunSpeedForFifteenSecondsFromTheFirst
 
     s.Run(5);
     s.MovePlayer({6, 0, -6});
-    s.health->TakeDamage(10);  // a second hit inside the chase starts nothing new
+    s.health->TakeDamage(10); // a second hit inside the chase starts nothing new
     s.Run(EnemyHealth::kRepathInterval);
     EXPECT_EQ(s.parts.agent->destination(), Vec3(6, 0, -6)) << "follows where the player is now";
     Vec3 before = s.parts.object->transform().position();
@@ -102,7 +100,7 @@ TEST(EnemyHealthTest, AHitChasesThePlayerAtRunSpeedForFifteenSecondsFromTheFirst
 int PathRequests(Arena& s, engine::NavMeshAgent& agent, double seconds) {
     int requests = 0;
     for (int i = 0; i < static_cast<int>(std::lround(seconds / engine::testing::TestWorld::kFrameSeconds)); ++i) {
-        s.MovePlayer(s.player->transform().position() + Vec3{0.01f, 0, 0});  // a player on the move
+        s.MovePlayer(s.player->transform().position() + Vec3{0.01f, 0, 0}); // a player on the move
         s.tw.Frame();
         if (agent.pathPending()) ++requests;
     }
@@ -123,7 +121,7 @@ TEST(EnemyHealthTest, AChaseAsksForAPathAtMostEveryTenthOfASecond) {
 
 TEST(EnemyHealthTest, AKilledEnemyIsReplacedByAFreshCopyTenSecondsLater) {
     HealthScene s;
-    s.health->TakeDamage(40);  // chasing when it dies
+    s.health->TakeDamage(40); // chasing when it dies
     s.Run(1);
     s.health->TakeDamage(60);
     double died = s.Now();
@@ -140,7 +138,7 @@ TEST(EnemyHealthTest, AKilledEnemyIsReplacedByAFreshCopyTenSecondsLater) {
     EXPECT_FALSE(dead) << "the dead one is gone";
     EXPECT_NEAR(s.Now() - died, 10.0, 0.05);
 
-    s.tw.Frame();  // the copy starts before the next per-frame step
+    s.tw.Frame(); // the copy starts before the next per-frame step
     std::vector<EnemyHealth*> enemies = s.Enemies();
     ASSERT_EQ(enemies.size(), 1u);
     EnemyHealth* fresh = enemies.front();

@@ -141,7 +141,7 @@ TEST(EnemyRespawnerTest, MissingPiecesWarnAndSpawnNothing) {
 TEST(EnemyRespawnerTest, ASceneSpawnsCopiesOfTheSecondaryEnemyTemplate) {
     engine::RegisterEngineTypes();
     RegisterWeaponsTypes();
-    engine::testing::TestWorld tw;  // reads the game's content folder
+    engine::testing::TestWorld tw; // reads the game's content folder
     GameObject& floor = tw.Create("Floor");
     floor.transform().SetPosition({0, -0.5f, 0});
     floor.AddComponent<engine::BoxCollider>()->size = {20, 1, 20};
@@ -154,7 +154,9 @@ TEST(EnemyRespawnerTest, ASceneSpawnsCopiesOfTheSecondaryEnemyTemplate) {
       {"id": "b", "name": "PointB", "position": [3, 0, -3]},
       {"name": "Respawner", "components": [{"type": "EnemyRespawner",
         "fields": {"enemyPrefab": "robot", "spawnPoints": ["a", "b"], "numberOfEnemiesToSpawn": 2}}]}
-    ]})", error)) << error;
+    ]})",
+                                      error))
+        << error;
     tw.Frame();
     GameObject* respawner = tw->Find("Respawner");
     ASSERT_NE(respawner, nullptr);

@@ -100,7 +100,7 @@ TEST(GunPickupTest, AnythingThatIsNotPartOfThePlayerLeavesItInPlace) {
     PickupWorld w;
     w.Cross(w.Stranger("ThrownCup", "Item"));
     w.Cross(w.Stranger("Hexmora", "Enemy"));
-    w.Cross(w.Stranger("Impostor", "Player"));  // the tag alone is not the player
+    w.Cross(w.Stranger("Impostor", "Player")); // the tag alone is not the player
     EXPECT_FALSE(w.pickup->IsPicked());
     EXPECT_TRUE(w.pickupObject->activeSelf());
     EXPECT_FALSE(w.gun->activeSelf());
@@ -112,7 +112,7 @@ TEST(GunPickupTest, ItIsTakenOnlyOnce) {
     Rigidbody& player = w.Player();
     w.Cross(player);
     ASSERT_TRUE(w.tasks->TaskCompleted());
-    w.tasks->NextTask();  // the second gun task
+    w.tasks->NextTask(); // the second gun task
     w.gun->SetActive(false);
     w.pickupObject->SetActive(true);
     w.Cross(player);

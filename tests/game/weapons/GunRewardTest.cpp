@@ -42,7 +42,9 @@ struct AdSwitchesReset {
 // Two guns (the first one in hand), a reward volume at the origin handing over the second, and a
 // chain whose first task is to get a gun. What is stored is set before the scene starts.
 struct RewardWorld {
-    explicit RewardWorld(engine::WorldOptions options = {}) : tw(std::move(options)) { engine::PhysicsWorld::Of(tw.world()); }
+    explicit RewardWorld(engine::WorldOptions options = {}) : tw(std::move(options)) {
+        engine::PhysicsWorld::Of(tw.world());
+    }
 
     void Build(bool withAds = false) {
         if (withAds) ads = tw.Create("Ads").AddComponent<Ads_Manager>();
@@ -102,8 +104,8 @@ TEST(GunRewardTest, TheAdSwitchesPickTheAdAndTheGunIsGivenWhateverTheAdDoes) {
         Ad ad;
     };
     const Case cases[] = {
-        {true, true, true, Ad::Rewarded},    {true, true, false, Ad::Interstitial}, {true, false, true, Ad::None},
-        {true, false, false, Ad::None},      {false, true, true, Ad::None},         {false, true, false, Ad::None},
+        {true, true, true, Ad::Rewarded}, {true, true, false, Ad::Interstitial}, {true, false, true, Ad::None},
+        {true, false, false, Ad::None},   {false, true, true, Ad::None},         {false, true, false, Ad::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "manager " << c.manager << ", show " << c.isGunAdShow << ", reward "
@@ -141,8 +143,8 @@ TEST(GunRewardTest, OnlyAColliderWithThePlayerTagCollectsIt) {
         std::string walkerTag;
         bool collected;
     };
-    for (const Case& c : {Case{"Player", "Player", true}, Case{"Player", "Item", false}, Case{"Player", "Untagged", false},
-                          Case{"Cat", "Player", false}, Case{"Cat", "Cat", true}}) {
+    for (const Case& c : {Case{"Player", "Player", true}, Case{"Player", "Item", false},
+                          Case{"Player", "Untagged", false}, Case{"Cat", "Player", false}, Case{"Cat", "Cat", true}}) {
         SCOPED_TRACE(testing::Message() << "playerTag " << c.playerTag << ", walker " << c.walkerTag);
         RewardWorld w;
         w.Build(true);
@@ -161,12 +163,12 @@ TEST(GunRewardTest, OnlyAColliderWithThePlayerTagCollectsIt) {
 
 TEST(GunRewardTest, AStoredRewardArmsThePlayerAtSceneStartOnlyWhenItIsExactlyOne) {
     struct Case {
-        const char* stored;  // null: absent; "'1'": the string "1"
+        const char* stored; // null: absent; "'1'": the string "1"
         bool armed;
         bool warned;
     };
-    for (Case c : {Case{nullptr, false, false}, Case{"1", true, false}, Case{"0", false, false}, Case{"2", false, false},
-                   Case{"-1", false, false}, Case{"'1'", false, true}}) {
+    for (Case c : {Case{nullptr, false, false}, Case{"1", true, false}, Case{"0", false, false},
+                   Case{"2", false, false}, Case{"-1", false, false}, Case{"'1'", false, true}}) {
         SCOPED_TRACE(testing::Message() << "stored " << (c.stored ? c.stored : "nothing"));
         RewardWorld w;
         if (c.stored && c.stored[0] == '\'') w.tw->settings().SetString(GunReward::kGunPickedKey, "1");

@@ -39,7 +39,7 @@ struct ChaserScene : Arena {
 TEST(HexmoraAITest, AFreshChaserHasFullHealthAndFollowsAtItsSlowPace) {
     ChaserScene s(kEnemyAt + Vec3{0, 0, 2.5f});
     s.ai->maxHealth = 60;
-    s.parts.agent->speed = 5;  // whatever the scene gave its agent
+    s.parts.agent->speed = 5; // whatever the scene gave its agent
     s.tw.Frame();
     EXPECT_FLOAT_EQ(s.ai->CurrentHealth(), 60);
     EXPECT_FALSE(s.ai->IsDead());
@@ -59,7 +59,7 @@ TEST(HexmoraAITest, FollowsWithinThreeUnitsAndAttacksWithinOnePointThree) {
         bool follows;
         bool attacks;
     };
-    const Case cases[] = {{0.5f, true, true}, {1.25f, true, true}, {1.35f, true, false},
+    const Case cases[] = {{0.5f, true, true},   {1.25f, true, true},   {1.35f, true, false},
                           {2.95f, true, false}, {3.05f, false, false}, {8, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance);
@@ -93,7 +93,7 @@ TEST(HexmoraAITest, InRangeItAsksForAPathAtMostEveryTenthOfASecond) {
     s.tw.Frame();
     EXPECT_TRUE(s.parts.agent->pathPending()) << "the first request goes out at once";
     int requests = 0;
-    for (int frame = 0; frame < 100; ++frame) {  // 2 s
+    for (int frame = 0; frame < 100; ++frame) { // 2 s
         // The player keeps 2.5 units ahead, moving: in range all along.
         s.MovePlayer(s.parts.object->transform().position() + Vec3{2.5f, 0, 0.01f * static_cast<float>(frame % 7)});
         s.tw.Frame();
@@ -172,7 +172,9 @@ TEST(HexmoraAITest, LoadsFromASceneFile) {
                       {"type": "Animator", "id": "anim", "fields": {"controller": "anim/Probe.controller.json"}},
                       {"type": "HexmoraAI",
                        "fields": {"agent": "robot", "animator": "anim", "player": "target", "healthBar": "bar", "maxHealth": 40}}]}
-    ]})", error)) << error;
+    ]})",
+                                      error))
+        << error;
     a.tw.Frame();
     GameObject* robot = a.tw->Find("Robot");
     ASSERT_NE(robot, nullptr);

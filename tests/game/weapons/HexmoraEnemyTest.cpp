@@ -75,7 +75,7 @@ TEST(HexmoraEnemyTest, AnItemContactIsMeasuredAndChangesNothing) {
 TEST(HexmoraEnemyTest, TheSecondaryEnemyTemplateLoadsWithItsAnimatorAndDies) {
     engine::RegisterEngineTypes();
     RegisterWeaponsTypes();
-    engine::testing::TestWorld tw;  // reads the game's content folder
+    engine::testing::TestWorld tw; // reads the game's content folder
     GameObject& floor = tw.Create("Floor");
     floor.transform().SetPosition({0, -0.5f, 0});
     floor.AddComponent<engine::BoxCollider>()->size = {20, 1, 20};
@@ -84,7 +84,9 @@ TEST(HexmoraEnemyTest, TheSecondaryEnemyTemplateLoadsWithItsAnimatorAndDies) {
       {"id": "player", "name": "Player", "position": [4, 0, 4]},
       {"template": "templates/SecondaryEnemy.json", "id": "robot", "position": [-4, 0, -4],
        "overrides": {"": {"EnemyHealth": {"player": "player"}}}}
-    ]})", error)) << error;
+    ]})",
+                                      error))
+        << error;
     tw.Frame();
 
     GameObject* robot = tw->Find("SecondaryEnemy");
@@ -111,7 +113,7 @@ TEST(HexmoraEnemyTest, TheSecondaryEnemyTemplateLoadsWithItsAnimatorAndDies) {
     EXPECT_TRUE(animator->HasParameter("Attack"));
     EXPECT_TRUE(animator->IsInState("Idle"));
     animator->SetTrigger("Attack");
-    tw.Frames(5);  // past the short fade
+    tw.Frames(5); // past the short fade
     EXPECT_TRUE(animator->IsInState("Attack"));
     tw.Frames(60);
     EXPECT_TRUE(animator->IsInState("Idle")) << "back after the strike";

@@ -98,17 +98,17 @@ TEST(LaserGunTest, HoldingFiresOncePerDurationAndTheReleaseEndsTheLoopWithoutAno
         float laserDuration;
         double frameSeconds;
         int heldFrames;
-        int shots;  // while held; a wait ends in the first frame at or after its end
+        int shots; // while held; a wait ends in the first frame at or after its end
     };
     const Case cases[] = {
-        {0.05f, 0.02, 30, 11},   // shots 0.06 s apart: frames 0, 3, 6 ... 30
-        {0.05f, 0.02, 2, 1},     // released before the first wait ends
-        {0.25f, 0.125, 8, 5},    // a wait ending exactly on a frame: frames 0, 2, 4, 6, 8
-        {0.05f, 0.05, 10, 11},   // a frame per shot: the cap of 20 shots a second
+        {0.05f, 0.02, 30, 11}, // shots 0.06 s apart: frames 0, 3, 6 ... 30
+        {0.05f, 0.02, 2, 1},   // released before the first wait ends
+        {0.25f, 0.125, 8, 5},  // a wait ending exactly on a frame: frames 0, 2, 4, 6, 8
+        {0.05f, 0.05, 10, 11}, // a frame per shot: the cap of 20 shots a second
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "duration " << c.laserDuration << ", frames of " << c.frameSeconds << ", held "
-                                        << c.heldFrames);
+        SCOPED_TRACE(testing::Message() << "duration " << c.laserDuration << ", frames of " << c.frameSeconds
+                                        << ", held " << c.heldFrames);
         Range r;
         r.gun->laserDuration = c.laserDuration;
         r.gun->OnShootButtonDown();
@@ -133,9 +133,9 @@ TEST(LaserGunTest, ATapFiresExactlyOneShot) {
 
 TEST(LaserGunTest, APressWhileAnEarlierLoopWaitsStartsASecondLoopUntilTheRelease) {
     Range r;
-    r.gun->OnShootButtonDown();  // shots at frames 0, 3, 6, 9
+    r.gun->OnShootButtonDown(); // shots at frames 0, 3, 6, 9
     r.tw.Frame();
-    r.gun->OnShootButtonDown();  // a second loop: shots at frames 1, 4, 7
+    r.gun->OnShootButtonDown(); // a second loop: shots at frames 1, 4, 7
     r.tw.Frames(8);
     EXPECT_EQ(r.Shots(), 7);
     r.gun->OnShootButtonUp();
@@ -145,7 +145,7 @@ TEST(LaserGunTest, APressWhileAnEarlierLoopWaitsStartsASecondLoopUntilTheRelease
 
 TEST(LaserGunTest, TheBeamRunsFromTheMuzzleToTheHitOrTheFullRangeAndHidesAfterTheDuration) {
     struct Case {
-        float targetDistance;  // 0: nothing in view
+        float targetDistance; // 0: nothing in view
         float laserRange;
         bool hit;
     };
@@ -164,9 +164,9 @@ TEST(LaserGunTest, TheBeamRunsFromTheMuzzleToTheHitOrTheFullRangeAndHidesAfterTh
         EXPECT_TRUE(r.line->enabled());
         EXPECT_EQ(r.Shots(), 1) << "a miss still plays the sound";
 
-        r.tw.Frames(2);  // 0.04 s
+        r.tw.Frames(2); // 0.04 s
         EXPECT_TRUE(r.line->enabled());
-        r.tw.Frame();  // 0.06 s
+        r.tw.Frame(); // 0.06 s
         EXPECT_FALSE(r.line->enabled());
     }
 }
@@ -177,7 +177,8 @@ TEST(LaserGunTest, OnlyALivingEnemyTaggedEnemyTakesTheDamageAndEveryHitSpawnsThe
         bool alive;
         int health;
     };
-    for (Case c : {Case{"Enemy", true, 90}, Case{"Untagged", true, 100}, Case{"Player", true, 100}, Case{"Enemy", false, 100}}) {
+    for (Case c :
+         {Case{"Enemy", true, 90}, Case{"Untagged", true, 100}, Case{"Player", true, 100}, Case{"Enemy", false, 100}}) {
         SCOPED_TRACE(testing::Message() << c.tag << ", alive " << c.alive);
         Range r;
         Hexmora& enemy = r.Enemy(5, c.tag);
@@ -205,7 +206,7 @@ TEST(LaserGunTest, HoldingOnALivingEnemyTakesDamageAmountPerShot) {
     r.gun->damageAmount = 7;
     r.tw.Frame();
     r.gun->OnShootButtonDown();
-    r.tw.Frames(6);  // shots at frames 0, 3, 6
+    r.tw.Frames(6); // shots at frames 0, 3, 6
     r.gun->OnShootButtonUp();
     r.tw.Frames(10);
     EXPECT_EQ(r.Shots(), 3);
@@ -223,9 +224,9 @@ TEST(LaserGunTest, TheImpactEffectFacesAlongTheSurfaceNormalAndGoesAHundredthOfA
     ExpectNear(copy.position(), {0, 0, 4.5f});
     ExpectNear(copy.forward(), {0, 0, -1});
 
-    r.tw.Frames(2, 0.004);  // 0.008 s
+    r.tw.Frames(2, 0.004); // 0.008 s
     EXPECT_EQ(r.Sparks(), 1u);
-    r.tw.Frame(0.004);  // 0.012 s
+    r.tw.Frame(0.004); // 0.012 s
     EXPECT_EQ(r.Sparks(), 0u);
     EXPECT_FALSE(r.spark->activeSelf()) << "the template stays as it was";
     EXPECT_EQ(r.tw->FindByPath("Spark"), r.spark);
