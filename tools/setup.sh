@@ -10,7 +10,7 @@ ZORVIK_PACKAGES=(
 )
 # Only .ci/run needs these: python3 for the include layering check, clang and its runtime
 # (libFuzzer, the sanitizers) for the fuzz preset.
-ZORVIK_CI_PACKAGES=(python3 clang libclang-rt-14-dev)
+ZORVIK_CI_PACKAGES=(python3 clang libclang-rt-14-dev clang-format-14)
 
 # zorvik_install_packages [more packages...]: the game's packages plus any given.
 zorvik_install_packages() {
