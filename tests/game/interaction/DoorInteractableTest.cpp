@@ -50,8 +50,9 @@ struct DoorRig {
     DoorInteractable* door = nullptr;
 };
 
-// The door's fields are set by `configure` before it is created, as a scene file would.
-DoorRig MakeDoor(TestWorld& w, const std::function<void(DoorInteractable&)>& configure = {}) {
+// A door with its parts (clip player with every clip, audio source, solid collider, navigation
+// obstacle) and nothing else set but what `configure` sets.
+DoorRig MakeBareDoor(TestWorld& w, const std::function<void(DoorInteractable&)>& configure = {}) {
     DoorRig rig;
     rig.object = &w.Create("door", nullptr, /*active=*/false);
     rig.clips = rig.object->AddComponent<engine::Animation>();
@@ -62,15 +63,23 @@ DoorRig MakeDoor(TestWorld& w, const std::function<void(DoorInteractable&)>& con
     rig.solid = rig.object->AddComponent<engine::BoxCollider>();
     rig.obstacle = rig.object->AddComponent<engine::NavMeshObstacle>();
     rig.door = rig.object->AddComponent<DoorInteractable>();
-    rig.door->closeClipName = "DoorClose";
-    rig.door->lockedClipName = "DoorLocked";
-    rig.door->openSound = kOpenSound;
-    rig.door->closeSound = kCloseSound;
-    rig.door->lockedSound = kLockedSound;
     if (configure) configure(*rig.door);
     rig.object->SetActive(true);
     w.Frame();
     return rig;
+}
+
+// The door as the house sets it up: its clip and sound names, then whatever `configure` sets,
+// before it is created, as a scene file would.
+DoorRig MakeDoor(TestWorld& w, const std::function<void(DoorInteractable&)>& configure = {}) {
+    return MakeBareDoor(w, [&](DoorInteractable& d) {
+        d.closeClipName = "DoorClose";
+        d.lockedClipName = "DoorLocked";
+        d.openSound = kOpenSound;
+        d.closeSound = kCloseSound;
+        d.lockedSound = kLockedSound;
+        if (configure) configure(d);
+    });
 }
 
 GameManager& MakeGameManager(TestWorld& w, bool hasKey, bool hasRemote) {
@@ -128,25 +137,6 @@ TEST(DoorInteractableTest, KeepsTheSceneReferencesAndStartsInTheBlockingOfItsSta
     EXPECT_EQ(door->solidDoorCollider.Get(), chosen);
     EXPECT_FALSE(chosen->enabled()) << "an open door does not block";
     EXPECT_FALSE(obstacle->enabled());
-}
-
-// A door with its parts (clip player with every clip, audio source, solid collider, navigation
-// obstacle) and nothing else set but what `configure` sets.
-DoorRig MakeBareDoor(TestWorld& w, const std::function<void(DoorInteractable&)>& configure = {}) {
-    DoorRig rig;
-    rig.object = &w.Create("door", nullptr, /*active=*/false);
-    rig.clips = rig.object->AddComponent<engine::Animation>();
-    rig.clips->clips = {"DoorOpen.json", "DoorClose.json", "DoorLocked.json", "DoorSnapOpen.json"};
-    rig.clips->playAutomatically = false;
-    rig.audio = rig.object->AddComponent<engine::AudioSource>();
-    rig.audio->playOnAwake = false;
-    rig.solid = rig.object->AddComponent<engine::BoxCollider>();
-    rig.obstacle = rig.object->AddComponent<engine::NavMeshObstacle>();
-    rig.door = rig.object->AddComponent<DoorInteractable>();
-    if (configure) configure(*rig.door);
-    rig.object->SetActive(true);
-    w.Frame();
-    return rig;
 }
 
 // Left at its defaults: a closed door that blocks and opens on use, even with no play controller
